@@ -1,0 +1,545 @@
+// The simulated PC: memory, virtual clock, interrupt delivery, ports and program runs.
+#include "pc/sim/machine.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "pc/bios_data.h"
+#include "pc/sim/bios.h"
+#include "pc/sim/console.h"
+#include "pc/sim/dos.h"
+#include "pc/sim/keyboard_controller.h"
+#include "pc/sim/pic8259.h"
+#include "pc/sim/uart.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kMemorySize = 1u << 20;
+// Handler entry points live in an otherwise unused ROM area, four bytes apart.
+constexpr uint16_t kEntrySegment = 0xD000;
+// Conventional memory that DOS hands out in blocks.
+constexpr uint16_t kFirstFreeSegment = 0x0100;
+constexpr uint16_t kEndOfMemorySegment = 0xA000;
+constexpr uint16_t kPspParagraphs = 16;
+
+Machine* current = nullptr;
+
+// Orders the event heap so that the earliest event, and of equal ones the first scheduled, is on top.
+constexpr auto kEventLater = [](const auto& a, const auto& b) {
+  return a.when != b.when ? a.when > b.when : a.sequence > b.sequence;
+};
+
+constexpr struct {
+  uint16_t base;
+  uint8_t irq;
+} kUartWiring[4] = {{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}};
+
+}  // namespace
+
+Machine::Machine(MachineOptions options)
+    : memory_(new uint8_t[kMemorySize]()), stallLimit_(options.stallLimit), previous_(current) {
+  driveC_ = options.driveC;
+  if (driveC_.empty()) {
+    char pattern[] = "/tmp/zor-drive-c-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) throw SimError("cannot make a folder for drive C:");
+    driveC_ = made;
+    ownsDriveC_ = true;
+  }
+  current = this;
+  pic_ = std::make_unique<Pic8259Pair>();
+  keyboard_ = std::make_unique<KeyboardController>(*this);
+  console_ = std::make_unique<sim::Console>(*this);
+  bios_ = std::make_unique<sim::Bios>(*this);
+  dos_ = std::make_unique<sim::Dos>(*this, driveC_);
+  MapPorts(0x20, 0x21, pic_.get());
+  MapPorts(0xA0, 0xA1, pic_.get());
+  MapPorts(0x3B8, 0x3B8, bios_.get());
+  MapPorts(0x3D8, 0x3D8, bios_.get());
+  for (int i = 0; i < 4; ++i) {
+    uarts_[i] = std::make_unique<sim::Uart>(*this, kUartWiring[i].base, kUartWiring[i].irq,
+                                            options.uartKind[i]);
+    MapPorts(kUartWiring[i].base, uint16_t(kUartWiring[i].base + 7), uarts_[i].get());
+  }
+  blocks_.push_back(MemoryBlock{kFirstFreeSegment, uint16_t(kEndOfMemorySegment - kFirstFreeSegment),
+                                -1});
+  bios_->PowerOn();
+  dos_->PowerOn();
+}
+
+Machine::~Machine() {
+  current = previous_;
+  if (ownsDriveC_) {
+    std::error_code ignored;
+    std::filesystem::remove_all(driveC_, ignored);
+  }
+}
+
+Machine& Machine::Current() {
+  if (current == nullptr) throw SimError("no simulated PC exists");
+  return *current;
+}
+
+// ---- Memory ----
+
+uint8_t* Machine::At(uint16_t segment, uint16_t offset) {
+  return memory_.get() + ((uint32_t(segment) * 16 + offset) & (kMemorySize - 1));
+}
+
+uint16_t Machine::ReadWord(uint32_t linear) const {
+  return uint16_t(ReadByte(linear) | (ReadByte(linear + 1) << 8));
+}
+
+void Machine::WriteWord(uint32_t linear, uint16_t value) {
+  WriteByte(linear, LowByte(value));
+  WriteByte(linear + 1, HighByte(value));
+}
+
+bool Machine::Contains(const void* p) const {
+  auto* byte = static_cast<const uint8_t*>(p);
+  return byte >= memory_.get() && byte < memory_.get() + kMemorySize;
+}
+
+uint32_t Machine::LinearOf(const void* p) const {
+  if (!Contains(p)) {
+    throw SimError("a far address was asked for data outside the simulated memory");
+  }
+  return uint32_t(static_cast<const uint8_t*>(p) - memory_.get());
+}
+
+// ---- Time ----
+
+void Machine::Schedule(Nanos when, std::function<void()> action) {
+  events_.push_back(Event{std::max(when, now_), nextSequence_++, std::move(action)});
+  std::push_heap(events_.begin(), events_.end(), kEventLater);
+}
+
+void Machine::RunDueEvents() {
+  if (inEvents_) return;
+  inEvents_ = true;
+  while (!events_.empty() && events_.front().when <= now_) {
+    std::pop_heap(events_.begin(), events_.end(), kEventLater);
+    Event event = std::move(events_.back());
+    events_.pop_back();
+    event.action();
+  }
+  inEvents_ = false;
+}
+
+void Machine::DeliverInterrupts() {
+  while (interruptsEnabled_ && pic_->HasDeliverable()) {
+    const uint8_t vector = pic_->Acknowledge();
+    Regs regs{};
+    regs.flags = kInterruptFlag;
+    RaiseInterrupt(vector, regs);
+  }
+}
+
+void Machine::Spend(Nanos cost) {
+  now_ += cost;
+  if (now_ > deadline_) {
+    deadline_ = ~Nanos(0);  // the clean-up that follows must not stall again
+    throw SimError("simulated PC: the program was still waiting after " +
+                   std::to_string(stallLimit_ / kSecond) +
+                   " s of virtual time; nothing is going to end that wait");
+  }
+  RunDueEvents();
+  DeliverInterrupts();
+}
+
+void Machine::Advance(Nanos duration) {
+  const Nanos target = now_ + duration;
+  deadline_ = target + stallLimit_;
+  while (true) {
+    RunDueEvents();
+    DeliverInterrupts();
+    if (events_.empty() || events_.front().when > target) break;
+    now_ = std::max(now_, events_.front().when);
+  }
+  now_ = std::max(now_, target);
+  RunDueEvents();
+  DeliverInterrupts();
+}
+
+bool Machine::AdvanceUntil(const std::function<bool()>& done, Nanos limit) {
+  const Nanos target = now_ + limit;
+  deadline_ = target + stallLimit_;
+  while (!done()) {
+    if (events_.empty() || events_.front().when > target) {
+      now_ = std::max(now_, target);
+      return done();
+    }
+    now_ = std::max(now_, events_.front().when);
+    RunDueEvents();
+    DeliverInterrupts();
+  }
+  return true;
+}
+
+// ---- CPU ----
+
+void Machine::SetInterruptsEnabled(bool on) {
+  interruptsEnabled_ = on;
+  if (on) DeliverInterrupts();
+}
+
+FarPtr Machine::EntryFor(InterruptHandler handler, void* context, int owner) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].handler == handler && entries_[i].context == context &&
+        entries_[i].owner == owner) {
+      return FarPtr{uint16_t(i * 4), kEntrySegment};
+    }
+  }
+  if (entries_.size() >= 0x4000) throw SimError("too many interrupt handlers installed");
+  entries_.push_back(Entry{handler, context, owner});
+  return FarPtr{uint16_t((entries_.size() - 1) * 4), kEntrySegment};
+}
+
+FarPtr Machine::GetVector(uint8_t vector) const {
+  return FarPtr{ReadWord(vector * 4u), ReadWord(vector * 4u + 2)};
+}
+
+void Machine::SetVector(uint8_t vector, FarPtr entry) {
+  WriteWord(vector * 4u, entry.offset);
+  WriteWord(vector * 4u + 2, entry.segment);
+}
+
+void Machine::RaiseInterrupt(uint8_t vector, Regs& regs) {
+  const FarPtr entry = GetVector(vector);
+  if (entry.segment == 0 && entry.offset == 0) {
+    char text[80];
+    snprintf(text, sizeof text, "interrupt %02Xh was raised but its vector is 0000:0000", vector);
+    throw SimError(text);
+  }
+  CallEntry(entry, regs, true);
+}
+
+void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
+  const size_t index = entry.offset / 4u;
+  if (entry.segment != kEntrySegment || entry.offset % 4 != 0 || index >= entries_.size()) {
+    char text[80];
+    snprintf(text, sizeof text, "a call went to %04X:%04X, where no handler is", entry.segment,
+             entry.offset);
+    throw SimError(text);
+  }
+  const Entry target = entries_[index];
+  if (target.owner > 0) {
+    Process* owner = nullptr;
+    for (auto& process : processes_) {
+      if (process->id == target.owner) owner = process.get();
+    }
+    if (owner == nullptr || !owner->alive) {
+      char text[96];
+      snprintf(text, sizeof text, "a call went to %04X:%04X, into a program that has ended",
+               entry.segment, entry.offset);
+      throw SimError(text);
+    }
+  }
+  // The flags come back as they were pushed, also when the program ends inside the call.
+  struct RestoreFlags {
+    Machine& machine;
+    bool enabled;
+    ~RestoreFlags() { machine.interruptsEnabled_ = enabled; }
+  } restore{*this, interruptsEnabled_};
+  if (asInterrupt) interruptsEnabled_ = false;
+  target.handler(target.context, regs);
+}
+
+// ---- I/O bus ----
+
+void Machine::MapPorts(uint16_t first, uint16_t last, PortDevice* device) {
+  portMap_.push_back(PortRange{first, last, device});
+}
+
+uint8_t Machine::InPort(uint16_t port) {
+  for (const PortRange& range : portMap_) {
+    if (port >= range.first && port <= range.last) return range.device->In(port);
+  }
+  return 0xFF;  // nothing answers: the bus floats high
+}
+
+void Machine::OutPort(uint16_t port, uint8_t value) {
+  for (const PortRange& range : portMap_) {
+    if (port >= range.first && port <= range.last) {
+      range.device->Out(port, value);
+      return;
+    }
+  }
+}
+
+sim::Uart& Machine::Uart(uint8_t port) {
+  if (port < 1 || port > 4) throw SimError("there is no COM" + std::to_string(port));
+  return *uarts_[port - 1];
+}
+
+// ---- DOS memory blocks ----
+
+uint16_t Machine::AllocateParagraphs(uint16_t paragraphs, int owner) {
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    MemoryBlock& block = blocks_[i];
+    if (block.owner != -1 || block.paragraphs < paragraphs) continue;
+    const uint16_t segment = block.segment;
+    if (block.paragraphs > paragraphs) {
+      MemoryBlock rest{uint16_t(segment + paragraphs), uint16_t(block.paragraphs - paragraphs), -1};
+      block.paragraphs = paragraphs;
+      blocks_.insert(blocks_.begin() + long(i) + 1, rest);
+    }
+    blocks_[i].owner = owner;
+    return segment;
+  }
+  return 0;
+}
+
+bool Machine::FreeParagraphs(uint16_t segment) {
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    if (blocks_[i].segment != segment || blocks_[i].owner == -1) continue;
+    blocks_[i].owner = -1;
+    // Merge with free neighbours.
+    if (i + 1 < blocks_.size() && blocks_[i + 1].owner == -1) {
+      blocks_[i].paragraphs = uint16_t(blocks_[i].paragraphs + blocks_[i + 1].paragraphs);
+      blocks_.erase(blocks_.begin() + long(i) + 1);
+    }
+    if (i > 0 && blocks_[i - 1].owner == -1) {
+      blocks_[i - 1].paragraphs = uint16_t(blocks_[i - 1].paragraphs + blocks_[i].paragraphs);
+      blocks_.erase(blocks_.begin() + long(i));
+    }
+    return true;
+  }
+  return false;
+}
+
+// ---- Program runs ----
+
+std::string Machine::NameOf(const char* mangled) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && readable != nullptr ? readable : mangled;
+  std::free(readable);
+  return name;
+}
+
+Process& Machine::StartProcess(const std::string& name, const std::string& commandLine,
+                               size_t instanceSize, const ProgramLayout& layout) {
+  auto process = std::make_unique<Process>();
+  process->id = nextProcessId_++;
+  process->name = name;
+  const uint32_t instanceParagraphs = uint32_t((instanceSize + 15) / 16);
+  const uint32_t heapParagraphs = (layout.heapBytes + 15) / 16;
+  const uint32_t total = kPspParagraphs + instanceParagraphs + heapParagraphs;
+  if (total > 0xFFFF) throw SimError("program " + name + " does not fit into memory");
+  const uint16_t environment = AllocateParagraphs(layout.environmentParagraphs, process->id);
+  const uint16_t psp = AllocateParagraphs(uint16_t(total), process->id);
+  if (psp == 0 || environment == 0) throw SimError("not enough memory to start " + name);
+  process->psp = psp;
+  process->paragraphs = uint16_t(total);
+  process->instance = (uint32_t(psp) + kPspParagraphs) * 16;
+  process->heapStart = process->instance + instanceParagraphs * 16;
+  process->heapEnd = process->heapStart + heapParagraphs * 16;
+  process->freeChunks.push_back({process->heapStart, heapParagraphs * 16});
+  process->parentPsp = dos_->CurrentPsp();
+  process->parentDta = dos_->Dta();
+
+  // The PSP: INT 20h at 00h, end of the block at 02h, the parent at 16h, the environment at 2Ch,
+  // the command tail at 80h.
+  const uint32_t base = uint32_t(psp) * 16;
+  std::memset(memory_.get() + base, 0, 256);
+  WriteWord(base + 0x00, 0x20CD);
+  WriteWord(base + 0x02, uint16_t(psp + total));
+  WriteWord(base + 0x16, process->parentPsp);
+  WriteWord(base + 0x2C, environment);
+  const std::string tail = commandLine.empty() ? "" : " " + commandLine;
+  const size_t tailLength = std::min<size_t>(tail.size(), 126);
+  WriteByte(base + 0x80, uint8_t(tailLength));
+  std::memcpy(memory_.get() + base + 0x81, tail.data(), tailLength);
+  WriteByte(base + 0x81 + uint32_t(tailLength), 0x0D);
+  const std::string environmentText = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" +
+                                      '\0' + '\0' + '\1' + '\0' + "C:\\PROGRAM.EXE" + '\0';
+  std::memcpy(memory_.get() + uint32_t(environment) * 16, environmentText.data(),
+              std::min<size_t>(environmentText.size(), layout.environmentParagraphs * 16u));
+
+  // The run-time's own start-up takes over division error, Ctrl-C and critical error.
+  for (uint8_t vector : {uint8_t(0x00), uint8_t(0x23), uint8_t(0x24)}) {
+    process->startupVectors.push_back({vector, GetVector(vector)});
+  }
+  SetVector(0x00, dos_->RuntimeDivideEntry());
+  SetVector(0x23, dos_->RuntimeBreakEntry());
+  SetVector(0x24, dos_->RuntimeCriticalEntry());
+
+  dos_->SetCurrentPsp(psp);
+  dos_->SetDta(FarPtr{0x80, psp});
+  processes_.push_back(std::move(process));
+  runs_.push_back(processes_.back().get());
+  deadline_ = now_ + stallLimit_;
+  return *processes_.back();
+}
+
+void Machine::Call(const std::function<void()>& step) {
+  if (runs_.empty()) throw SimError("Call() needs a program run begun with Begin()");
+  Process& process = *runs_.back();
+  deadline_ = now_ + stallLimit_;
+  try {
+    step();
+  } catch (const ProgramEnded& ended) {
+    FinishRun(process, ended);
+  }
+}
+
+uint8_t Machine::End(uint8_t code) {
+  if (runs_.empty()) throw SimError("End() without a program run");
+  return FinishRun(*runs_.back(), ProgramEnded{code, false});
+}
+
+void Machine::RestoreStartupVectors(Process& process) {
+  for (const auto& [vector, entry] : process.startupVectors) SetVector(vector, entry);
+  process.startupVectors.clear();
+}
+
+void Machine::RunCleanupChain(Process& process) {
+  // Each link calls the one installed before it; a link that ends the program again only
+  // stops the chain, as an exit inside an exit procedure does.
+  while (process.cleanup.routine != nullptr) {
+    const CleanupLink link = process.cleanup;
+    process.cleanup = CleanupLink{nullptr, nullptr};
+    try {
+      link.routine(link.context);
+    } catch (const ProgramEnded&) {
+    }
+  }
+}
+
+uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
+  deadline_ = ~Nanos(0);
+  if (!ended.resident) RunCleanupChain(process);
+  dos_->Files().CloseAllOf(process.id);
+  if (!ended.resident) RestoreStartupVectors(process);
+  dos_->SetCurrentPsp(process.parentPsp);
+  dos_->SetDta(process.parentDta);
+  runs_.erase(std::find(runs_.begin(), runs_.end(), &process));
+  lastExitCode_ = ended.code;
+  if (ended.resident) {
+    process.resident = true;
+  } else {
+    ForgetProcess(process);
+  }
+  return ended.code;
+}
+
+void Machine::ForgetProcess(Process& process) {
+  if (process.destroy) process.destroy();
+  process.destroy = nullptr;
+  process.alive = false;
+  for (size_t i = 0; i < blocks_.size();) {
+    if (blocks_[i].owner == process.id) {
+      FreeParagraphs(blocks_[i].segment);
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+}
+
+Process* Machine::CurrentRun() { return runs_.empty() ? nullptr : runs_.back(); }
+
+Process* Machine::FindProcessByPsp(uint16_t psp) {
+  for (auto& process : processes_) {
+    if (process->alive && process->psp == psp) return process.get();
+  }
+  return nullptr;
+}
+
+Process* Machine::FindProcessByAddress(uint32_t linear) {
+  for (auto& process : processes_) {
+    const uint32_t start = uint32_t(process->psp) * 16;
+    if (process->alive && linear >= start && linear < start + process->paragraphs * 16u) {
+      return process.get();
+    }
+  }
+  return nullptr;
+}
+
+bool Machine::KeepResident(uint16_t paragraphs) {
+  Process* process = CurrentRun();
+  if (process == nullptr || paragraphs < kPspParagraphs) return false;
+  for (MemoryBlock& block : blocks_) {
+    if (block.segment != process->psp) continue;
+    if (paragraphs > block.paragraphs) paragraphs = block.paragraphs;
+    if (paragraphs < block.paragraphs) {
+      MemoryBlock rest{uint16_t(block.segment + paragraphs),
+                       uint16_t(block.paragraphs - paragraphs), process->id};
+      block.paragraphs = paragraphs;
+      process->paragraphs = paragraphs;
+      auto at = std::find_if(blocks_.begin(), blocks_.end(),
+                             [&](const MemoryBlock& b) { return b.segment == process->psp; });
+      blocks_.insert(at + 1, rest);
+      FreeParagraphs(rest.segment);
+    }
+    return true;
+  }
+  return false;
+}
+
+// ---- Heap of the current run ----
+
+void* Machine::Allocate(uint16_t size) {
+  Process* process = CurrentRun();
+  if (process == nullptr) throw SimError("a heap block was asked for outside any program run");
+  const uint32_t rounded = (uint32_t(size) + 7) & ~7u;
+  for (size_t i = 0; i < process->freeChunks.size(); ++i) {
+    Process::Chunk& chunk = process->freeChunks[i];
+    if (chunk.size < rounded) continue;
+    const uint32_t start = chunk.start;
+    chunk.start += rounded;
+    chunk.size -= rounded;
+    if (chunk.size == 0) process->freeChunks.erase(process->freeChunks.begin() + long(i));
+    return memory_.get() + start;
+  }
+  RuntimeError(203, "heap overflow");
+}
+
+void Machine::Release(void* block, uint16_t size) {
+  Process* owner = FindProcessByAddress(LinearOf(block));
+  if (owner == nullptr) throw SimError("a heap block was released that no program owns");
+  const uint32_t start = LinearOf(block);
+  const uint32_t rounded = (uint32_t(size) + 7) & ~7u;
+  if (start < owner->heapStart || start + rounded > owner->heapEnd) {
+    throw SimError("a block outside the heap of " + owner->name + " was released");
+  }
+  auto& chunks = owner->freeChunks;
+  auto at = std::lower_bound(chunks.begin(), chunks.end(), start,
+                             [](const Process::Chunk& c, uint32_t s) { return c.start < s; });
+  if ((at != chunks.end() && start + rounded > at->start) ||
+      (at != chunks.begin() && std::prev(at)->start + std::prev(at)->size > start)) {
+    throw SimError("a heap block of " + owner->name + " was released twice");
+  }
+  at = chunks.insert(at, Process::Chunk{start, rounded});
+  if (std::next(at) != chunks.end() && at->start + at->size == std::next(at)->start) {
+    at->size += std::next(at)->size;
+    chunks.erase(std::next(at));
+  }
+  if (at != chunks.begin() && std::prev(at)->start + std::prev(at)->size == at->start) {
+    std::prev(at)->size += at->size;
+    chunks.erase(at);
+  }
+}
+
+uint32_t Machine::LargestFreeBlock() {
+  Process* process = CurrentRun();
+  if (process == nullptr) return 0;
+  uint32_t largest = 0;
+  for (const Process::Chunk& chunk : process->freeChunks) largest = std::max(largest, chunk.size);
+  return largest;
+}
+
+void Machine::RuntimeError(uint16_t code, const std::string& what) {
+  lastRuntimeError_ = what;
+  console_->Write(ViewOf("Runtime error " + std::to_string(code) + " at 0000:0000.\r\n"));
+  throw ProgramEnded{uint8_t(code), false};
+}
+
+}  // namespace sim

@@ -1,0 +1,288 @@
+// The simulated PC: memory, virtual clock, interrupt delivery, ports and the program runs on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <typeinfo>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace sim {
+
+inline TextView ViewOf(const std::string& text) {
+  return TextView{text.data(), uint16_t(text.size())};
+}
+
+class Pic8259Pair;
+class Bios;
+class Dos;
+class Console;
+class KeyboardController;
+class Uart;
+
+// Virtual time is counted in nanoseconds from power-on.
+using Nanos = uint64_t;
+constexpr Nanos kMicrosecond = 1000;
+constexpr Nanos kMillisecond = 1000 * kMicrosecond;
+constexpr Nanos kSecond = 1000 * kMillisecond;
+
+// A fault of the simulation or of the program on it: a stall, a vector into freed memory, ...
+struct SimError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown through the program's frames when it ends (PcExit, PcKeepResident, a run-time error).
+struct ProgramEnded {
+  uint8_t code;
+  bool resident;
+};
+
+// What a device on the I/O bus answers to.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual uint8_t In(uint16_t port) = 0;
+  virtual void Out(uint16_t port, uint8_t value) = 0;
+};
+
+enum class UartKind { k16550, k8250 };
+
+struct MachineOptions {
+  std::string driveC;  // host folder that is drive C:; empty: a fresh temporary folder
+  UartKind uartKind[4] = {UartKind::k16550, UartKind::k16550, UartKind::k16550,
+                          UartKind::k16550};
+  Nanos stallLimit = 120 * kSecond;  // longest virtual time a program run may take
+};
+
+// One run of a program: its PSP, its memory block, its heap and its clean-up chain.
+struct Process {
+  int id = 0;
+  std::string name;
+  uint16_t psp = 0;         // segment of the PSP, which starts the program's block
+  uint16_t paragraphs = 0;  // size of the block
+  uint32_t instance = 0;    // linear address of the program's instance
+  uint32_t heapStart = 0;   // linear address range of the heap arena
+  uint32_t heapEnd = 0;
+  struct Chunk {
+    uint32_t start, size;
+  };
+  std::vector<Chunk> freeChunks;  // the heap's free list, sorted by address
+  CleanupLink cleanup{nullptr, nullptr};
+  uint8_t fileMode = kOpenReadWrite;  // the run-time's file-open mode
+  uint16_t parentPsp = 0;
+  FarPtr parentDta{0, 0};
+  std::vector<std::pair<uint8_t, FarPtr>> startupVectors;  // as before the run-time took them
+  bool resident = false;
+  bool alive = true;
+  std::function<void()> destroy;  // runs the instance's destructor
+};
+
+// How a program is laid out when it is started.
+struct ProgramLayout {
+  uint32_t heapBytes = 0xF000;
+  uint16_t environmentParagraphs = 4;
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineOptions options = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine that the pc/ functions act on: the one constructed last and still alive.
+  static Machine& Current();
+
+  // ---- Memory ----
+  uint8_t* Memory() { return memory_.get(); }
+  uint8_t* At(uint16_t segment, uint16_t offset);
+  uint8_t ReadByte(uint32_t linear) const { return memory_[linear & 0xFFFFF]; }
+  uint16_t ReadWord(uint32_t linear) const;
+  void WriteByte(uint32_t linear, uint8_t value) { memory_[linear & 0xFFFFF] = value; }
+  void WriteWord(uint32_t linear, uint16_t value);
+  bool Contains(const void* p) const;
+  uint32_t LinearOf(const void* p) const;
+
+  // ---- Time ----
+  Nanos Now() const { return now_; }
+  // Moves the clock on by `cost`, runs the events that fall due and delivers pending interrupts.
+  // Every platform operation calls it, so time passes while the programs poll.
+  void Spend(Nanos cost);
+  // Lets virtual time pass outside any program (the DOS prompt): the idle interrupt is issued.
+  void Advance(Nanos duration);
+  // Advances until `done` holds or `limit` has passed; false on the limit.
+  bool AdvanceUntil(const std::function<bool()>& done, Nanos limit);
+  // Schedules `action` at virtual time `when` (events at one time run in scheduling order).
+  void Schedule(Nanos when, std::function<void()> action);
+  void ScheduleAfter(Nanos delay, std::function<void()> action) {
+    Schedule(now_ + delay, std::move(action));
+  }
+  // The time at which a run that does not finish is stopped with a clear message.
+  void SetDeadline(Nanos when) { deadline_ = when; }
+  Nanos Deadline() const { return deadline_; }
+
+  // ---- CPU ----
+  bool InterruptsEnabled() const { return interruptsEnabled_; }
+  void SetInterruptsEnabled(bool on);
+  // Runs interrupt `vector` through the vector table as the CPU does, interrupts disabled inside.
+  void RaiseInterrupt(uint8_t vector, Regs& regs);
+  // Calls the handler at `entry`; `asInterrupt` disables interrupts during it.
+  void CallEntry(FarPtr entry, Regs& regs, bool asInterrupt);
+  FarPtr EntryFor(InterruptHandler handler, void* context, int owner);
+  FarPtr GetVector(uint8_t vector) const;
+  void SetVector(uint8_t vector, FarPtr entry);
+
+  // ---- I/O bus ----
+  void MapPorts(uint16_t first, uint16_t last, PortDevice* device);
+  uint8_t InPort(uint16_t port);
+  void OutPort(uint16_t port, uint8_t value);
+
+  // ---- Components ----
+  Pic8259Pair& Pic() { return *pic_; }
+  sim::Bios& Bios() { return *bios_; }
+  sim::Dos& Dos() { return *dos_; }
+  sim::Console& Console() { return *console_; }
+  KeyboardController& Keyboard() { return *keyboard_; }
+  sim::Uart& Uart(uint8_t port);  // port 1 to 4
+  const std::string& DriveC() const { return driveC_; }
+
+  // ---- Program runs ----
+  // Runs a program to its end and returns its exit code. The program is an object of type P,
+  // built in the simulated memory of its block, whose Main() is the program. A resident program's
+  // instance stays alive with its hooks; ResidentInstance<P>() finds it again.
+  template <class P>
+  uint8_t Run(const std::string& commandLine, ProgramLayout layout = {});
+
+  // Starts a run without a Main(): the test calls the instance itself and ends the run with
+  // End(). Call() runs a step that may end the program (PcExit).
+  template <class P>
+  P& Begin(const std::string& commandLine, ProgramLayout layout = {});
+  void Call(const std::function<void()>& step);
+  uint8_t End(uint8_t code = 0);  // normal end of the run begun last: the clean-up chain runs
+  bool Running() const { return !runs_.empty(); }
+  uint8_t LastExitCode() const { return lastExitCode_; }
+
+  template <class P>
+  P* ResidentInstance();
+
+  Process* CurrentRun();  // the run whose code is executing now (top of the run stack)
+  Process* FindProcessByPsp(uint16_t psp);
+  Process* FindProcessByAddress(uint32_t linear);
+  std::vector<std::unique_ptr<Process>>& Processes() { return processes_; }
+
+  // ---- Heap of the current run ----
+  void* Allocate(uint16_t size);
+  void Release(void* block, uint16_t size);
+  uint32_t LargestFreeBlock();
+
+  // Ends the current run with a run-time error message (as the DOS run-time prints it).
+  [[noreturn]] void RuntimeError(uint16_t code, const std::string& what);
+  const std::string& LastRuntimeError() const { return lastRuntimeError_; }
+  // Terminate and stay resident: the current run's block is cut to `paragraphs`.
+  bool KeepResident(uint16_t paragraphs);
+  void RestoreStartupVectors(Process& process);
+
+  // ---- DOS memory blocks (paragraph allocator over conventional memory) ----
+  uint16_t AllocateParagraphs(uint16_t paragraphs, int owner);  // 0 when none is free
+  bool FreeParagraphs(uint16_t segment);
+
+ private:
+  struct Event {
+    Nanos when;
+    uint64_t sequence;
+    std::function<void()> action;
+  };
+  struct Entry {
+    InterruptHandler handler;
+    void* context;
+    int owner;
+  };
+  struct MemoryBlock {
+    uint16_t segment, paragraphs;
+    int owner;
+  };
+
+  void RunDueEvents();
+  void DeliverInterrupts();
+  Process& StartProcess(const std::string& name, const std::string& commandLine, size_t instanceSize,
+                        const ProgramLayout& layout);
+  void* InstanceAddress(Process& process) { return memory_.get() + process.instance; }
+  uint8_t FinishRun(Process& process, const ProgramEnded& ended);
+  void RunCleanupChain(Process& process);
+  void ForgetProcess(Process& process);
+  static std::string NameOf(const char* mangled);
+
+  std::unique_ptr<uint8_t[]> memory_;
+  Nanos now_ = 0;
+  Nanos deadline_ = ~Nanos(0);
+  uint64_t nextSequence_ = 0;
+  std::vector<Event> events_;  // a min-heap on (when, sequence)
+  bool interruptsEnabled_ = true;
+  bool inEvents_ = false;
+  std::vector<Entry> entries_;
+  struct PortRange {
+    uint16_t first, last;
+    PortDevice* device;
+  };
+  std::vector<PortRange> portMap_;
+  std::vector<MemoryBlock> blocks_;
+  std::vector<std::unique_ptr<Process>> processes_;
+  std::vector<Process*> runs_;
+  int nextProcessId_ = 1;
+  uint8_t lastExitCode_ = 0;
+  std::string driveC_;
+  std::string lastRuntimeError_;
+  bool ownsDriveC_ = false;
+  Nanos stallLimit_;
+  Machine* previous_;
+
+  std::unique_ptr<Pic8259Pair> pic_;
+  std::unique_ptr<sim::Bios> bios_;
+  std::unique_ptr<sim::Dos> dos_;
+  std::unique_ptr<sim::Console> console_;
+  std::unique_ptr<KeyboardController> keyboard_;
+  std::unique_ptr<sim::Uart> uarts_[4];
+};
+
+template <class P>
+P& Machine::Begin(const std::string& commandLine, ProgramLayout layout) {
+  Process& process = StartProcess(NameOf(typeid(P).name()), commandLine, sizeof(P), layout);
+  void* where = InstanceAddress(process);
+  P* instance = new (where) P();
+  process.destroy = [instance] { instance->~P(); };
+  return *instance;
+}
+
+template <class P>
+uint8_t Machine::Run(const std::string& commandLine, ProgramLayout layout) {
+  P& instance = Begin<P>(commandLine, layout);
+  Process& process = *runs_.back();
+  try {
+    instance.Main();
+  } catch (const ProgramEnded& ended) {
+    return FinishRun(process, ended);
+  } catch (...) {
+    FinishRun(process, ProgramEnded{255, false});
+    throw;
+  }
+  return FinishRun(process, ProgramEnded{0, false});
+}
+
+template <class P>
+P* Machine::ResidentInstance() {
+  const std::string name = NameOf(typeid(P).name());
+  for (auto& process : processes_) {
+    if (process->alive && process->resident && process->name == name) {
+      return static_cast<P*>(InstanceAddress(*process));
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace sim

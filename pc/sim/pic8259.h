@@ -1,0 +1,58 @@
+// Model of the PC's two cascaded 8259 interrupt controllers (edge triggered, fixed priorities).
+#pragma once
+
+#include <cstdint>
+
+#include "pc/sim/machine.h"
+
+namespace sim {
+
+class Pic8259Pair : public PortDevice {
+ public:
+  Pic8259Pair();
+
+  // The state the BIOS leaves: vector bases 08h and 70h, slave on IRQ 2, IRQ 3, 4, 5 and 7 and
+  // the whole slave masked.
+  void Reset();
+
+  // A device drives interrupt request line `irq` (0 to 15). A rising edge latches a request; a
+  // line that falls before the CPU acknowledged it withdraws the request.
+  void SetIrqLine(uint8_t irq, bool level);
+
+  // True when a request is unmasked and above every level in service.
+  bool HasDeliverable() const;
+  // The CPU's acknowledge cycle: marks the winner in service and returns its vector.
+  uint8_t Acknowledge();
+
+  uint8_t Mask(bool slave) const { return chips_[slave].imr; }
+  uint8_t InService(bool slave) const { return chips_[slave].isr; }
+  uint8_t Requests(bool slave) const { return chips_[slave].irr; }
+  uint64_t EndOfInterruptCount(bool slave) const { return chips_[slave].eois; }
+
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+
+ private:
+  struct Chip {
+    uint8_t irr = 0;      // latched requests
+    uint8_t isr = 0;      // levels in service
+    uint8_t imr = 0xFF;   // masked levels
+    uint8_t lines = 0;    // current input levels
+    uint8_t base = 0;     // vector of level 0
+    bool readIsr = false; // OCW3 choice for command-port reads
+    int initStep = 0;     // 0: not initialising; 2..4: next ICW expected
+    bool needIcw4 = false;
+    bool single = false;
+    uint64_t eois = 0;
+  };
+  // The highest-priority level of `chip` that is requested, unmasked and above any level in
+  // service, or -1.
+  static int Winner(const Chip& chip, uint8_t extraRequests);
+  uint8_t SlaveOutput() const;
+  void Command(Chip& chip, uint8_t value);
+  void Data(Chip& chip, uint8_t value);
+
+  Chip chips_[2];  // [0] master, [1] slave
+};
+
+}  // namespace sim

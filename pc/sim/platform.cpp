@@ -1,0 +1,289 @@
+// The platform operations of pc/pc.h, carried out on the current simulated PC.
+#include <cstring>
+
+#include "pc/pc.h"
+#include "pc/sim/console.h"
+#include "pc/sim/dos.h"
+#include "pc/sim/machine.h"
+
+using sim::kMicrosecond;
+using sim::Machine;
+
+namespace {
+
+// What each kind of access costs in virtual time: an ISA bus cycle for a port, a little for
+// memory, more for a call into the BIOS or DOS.
+constexpr sim::Nanos kPortCost = kMicrosecond;
+constexpr sim::Nanos kMemoryCost = kMicrosecond / 4;
+constexpr sim::Nanos kCallCost = 2 * kMicrosecond;
+constexpr sim::Nanos kFileCost = 50 * kMicrosecond;
+
+Machine& Pc(sim::Nanos cost) {
+  Machine& machine = Machine::Current();
+  machine.Spend(cost);
+  return machine;
+}
+
+int CurrentOwner(Machine& machine) {
+  return machine.CurrentRun() != nullptr ? machine.CurrentRun()->id : 0;
+}
+
+}  // namespace
+
+uint8_t PcInPort(uint16_t port) { return Pc(kPortCost).InPort(port); }
+void PcOutPort(uint16_t port, uint8_t value) { Pc(kPortCost).OutPort(port, value); }
+
+void PcDisableInterrupts() { Pc(0).SetInterruptsEnabled(false); }
+void PcEnableInterrupts() { Pc(0).SetInterruptsEnabled(true); }
+
+uint16_t PcSaveFlagsAndDisable() {
+  Machine& machine = Pc(0);
+  const uint16_t flags = machine.InterruptsEnabled() ? kInterruptFlag : 0;
+  machine.SetInterruptsEnabled(false);
+  return flags;
+}
+
+void PcRestoreFlags(uint16_t flags) {
+  Pc(0).SetInterruptsEnabled((flags & kInterruptFlag) != 0);
+}
+
+FarPtr PcGetVector(uint8_t vector) { return Pc(kMemoryCost).GetVector(vector); }
+void PcSetVector(uint8_t vector, FarPtr entry) { Pc(kMemoryCost).SetVector(vector, entry); }
+
+FarPtr PcHandlerEntry(InterruptHandler handler, void* context) {
+  Machine& machine = Pc(0);
+  return machine.EntryFor(handler, context, CurrentOwner(machine));
+}
+
+void PcCallAsInterrupt(FarPtr entry, Regs& regs) { Pc(kCallCost).CallEntry(entry, regs, true); }
+void PcCallFar(FarPtr entry, Regs& regs) { Pc(kCallCost).CallEntry(entry, regs, false); }
+void PcInterrupt(uint8_t vector, Regs& regs) { Pc(kCallCost).RaiseInterrupt(vector, regs); }
+
+uint8_t PcPeekByte(uint16_t segment, uint16_t offset) {
+  return *Pc(kMemoryCost).At(segment, offset);
+}
+
+uint16_t PcPeekWord(uint16_t segment, uint16_t offset) {
+  Machine& machine = Pc(kMemoryCost);
+  return uint16_t(*machine.At(segment, offset) | (*machine.At(segment, uint16_t(offset + 1)) << 8));
+}
+
+void PcPokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
+  *Pc(kMemoryCost).At(segment, offset) = value;
+}
+
+void PcPokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
+  Machine& machine = Pc(kMemoryCost);
+  *machine.At(segment, offset) = LowByte(value);
+  *machine.At(segment, uint16_t(offset + 1)) = HighByte(value);
+}
+
+FarPtr PcFarAddressOf(const void* data) {
+  const uint32_t linear = Pc(0).LinearOf(data);
+  return FarPtr{uint16_t(linear & 0xF), uint16_t(linear >> 4)};
+}
+
+void* PcAllocate(uint16_t size) { return Pc(kCallCost).Allocate(size); }
+void PcRelease(void* block, uint16_t size) { Pc(kCallCost).Release(block, size); }
+uint32_t PcLargestFreeBlock() { return Pc(kCallCost).LargestFreeBlock(); }
+
+uint8_t PcFileMode() {
+  sim::Process* run = Pc(0).CurrentRun();
+  return run != nullptr ? run->fileMode : kOpenReadWrite;
+}
+
+void PcSetFileMode(uint8_t mode) {
+  sim::Process* run = Pc(0).CurrentRun();
+  if (run != nullptr) run->fileMode = mode;
+}
+
+bool PcOpenFile(TextView name, PcFile& file) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos([&] {
+    return machine.Dos().Files().Open(name, PcFileMode(), CurrentOwner(machine), file.handle);
+  });
+}
+
+bool PcCreateFile(TextView name, PcFile& file) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos(
+      [&] { return machine.Dos().Files().Create(name, CurrentOwner(machine), file.handle); });
+}
+
+bool PcReadFile(PcFile file, void* buffer, uint16_t count, uint16_t& done) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos(
+      [&] { return machine.Dos().Files().Read(file.handle, buffer, count, done); });
+}
+
+bool PcWriteFile(PcFile file, const void* data, uint16_t count) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos(
+      [&] { return machine.Dos().Files().Write(file.handle, data, count); });
+}
+
+bool PcCloseFile(PcFile file) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Close(file.handle); });
+}
+
+bool PcFileAttributes(TextView name, uint8_t& attributes) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Attributes(name, attributes); });
+}
+
+bool PcDeleteFile(TextView name) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Delete(name); });
+}
+
+bool PcRenameFile(TextView from, TextView to) {
+  Machine& machine = Pc(kFileCost);
+  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Rename(from, to); });
+}
+
+// ---- Program ----
+
+namespace {
+
+// The command tail at PSP:80h: a length byte, the characters, a CR.
+struct Tail {
+  char chars[128];
+  uint8_t length;
+};
+
+Tail ReadTail(Machine& machine) {
+  Tail tail{};
+  const uint16_t psp = machine.CurrentRun() ? machine.CurrentRun()->psp : machine.Dos().CurrentPsp();
+  tail.length = *machine.At(psp, 0x80);
+  if (tail.length > 127) tail.length = 127;
+  std::memcpy(tail.chars, machine.At(psp, 0x81), tail.length);
+  return tail;
+}
+
+bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+uint8_t PcParamCount() {
+  const Tail tail = ReadTail(Pc(kCallCost));
+  uint8_t count = 0;
+  for (uint8_t i = 0; i < tail.length; ++i) {
+    if (!IsSeparator(tail.chars[i]) && (i == 0 || IsSeparator(tail.chars[i - 1]))) ++count;
+  }
+  return count;
+}
+
+uint8_t PcParam(uint8_t index, char* out, uint8_t capacity) {
+  const Tail tail = ReadTail(Pc(kCallCost));
+  uint8_t word = 0;
+  uint8_t length = 0;
+  for (uint8_t i = 0; i < tail.length; ++i) {
+    if (IsSeparator(tail.chars[i])) continue;
+    if (i == 0 || IsSeparator(tail.chars[i - 1])) ++word;
+    if (word == index && length < capacity) out[length++] = tail.chars[i];
+  }
+  return length;
+}
+
+CleanupLink PcSetCleanup(CleanupLink link) {
+  Machine& machine = Pc(0);
+  sim::Process* run = machine.CurrentRun();
+  if (run == nullptr) throw sim::SimError("a clean-up was installed outside any program run");
+  const CleanupLink previous = run->cleanup;
+  run->cleanup = link;
+  return previous;
+}
+
+void PcExit(uint8_t code) {
+  Regs regs{};
+  regs.ax = MakeWord(0x4C, code);
+  PcInterrupt(0x21, regs);
+  throw sim::SimError("DOS returned from the exit call");
+}
+
+// ---- DOS process services ----
+
+FarPtr PcGetDta() {
+  Regs regs{};
+  regs.ax = 0x2F00;
+  PcInterrupt(0x21, regs);
+  return FarPtr{regs.bx, regs.es};
+}
+
+void PcSetDta(FarPtr dta) {
+  Regs regs{};
+  regs.ax = 0x1A00;
+  regs.ds = dta.segment;
+  regs.dx = dta.offset;
+  PcInterrupt(0x21, regs);
+}
+
+uint16_t PcGetPsp() {
+  Regs regs{};
+  regs.ax = 0x5100;
+  PcInterrupt(0x21, regs);
+  return regs.bx;
+}
+
+void PcSetPsp(uint16_t segment) {
+  Regs regs{};
+  regs.ax = 0x5000;
+  regs.bx = segment;
+  PcInterrupt(0x21, regs);
+}
+
+FarPtr PcInDosAddress() {
+  Regs regs{};
+  regs.ax = 0x3400;
+  PcInterrupt(0x21, regs);
+  return FarPtr{regs.bx, regs.es};
+}
+
+bool PcFreeBlock(uint16_t segment) {
+  Regs regs{};
+  regs.ax = 0x4900;
+  regs.es = segment;
+  PcInterrupt(0x21, regs);
+  return (regs.flags & kCarryFlag) == 0;
+}
+
+void PcRestoreStartupVectors() {
+  Machine& machine = Pc(kCallCost);
+  if (machine.CurrentRun() != nullptr) machine.RestoreStartupVectors(*machine.CurrentRun());
+}
+
+void PcKeepResident(uint8_t code, uint16_t paragraphs) {
+  Regs regs{};
+  regs.ax = MakeWord(0x31, code);
+  regs.dx = paragraphs;
+  PcInterrupt(0x21, regs);
+  throw sim::SimError("DOS returned from the resident exit call");
+}
+
+// ---- Text console ----
+
+void PcWrite(TextView text) { Pc(kCallCost * (1 + text.length / 8)).Console().Write(text); }
+
+void PcSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
+  Pc(kCallCost).Console().SetWindow(left, top, right, bottom);
+}
+
+void PcGetWindow(uint8_t& left, uint8_t& top, uint8_t& right, uint8_t& bottom) {
+  Pc(kCallCost).Console().GetWindow(left, top, right, bottom);
+}
+
+void PcGotoXY(uint8_t column, uint8_t row) { Pc(kCallCost).Console().GotoXY(column, row); }
+uint8_t PcWhereX() { return Pc(kCallCost).Console().WhereX(); }
+uint8_t PcWhereY() { return Pc(kCallCost).Console().WhereY(); }
+void PcSetTextAttribute(uint8_t attribute) { Pc(0).Console().SetAttribute(attribute); }
+uint8_t PcTextAttribute() { return Pc(0).Console().Attribute(); }
+void PcClearScreen() { Pc(kCallCost * 50).Console().ClearScreen(); }
+void PcClearToLineEnd() { Pc(kCallCost * 5).Console().ClearToLineEnd(); }
+
+void PcDelayMs(uint16_t milliseconds) {
+  // The run-time's delay is a calibrated busy loop: time passes, interrupts are served.
+  Machine& machine = Pc(kCallCost);
+  const sim::Nanos until = machine.Now() + milliseconds * sim::kMillisecond;
+  while (machine.Now() < until) machine.Spend(10 * kMicrosecond);
+}

@@ -1,0 +1,303 @@
+// The simulated PC itself: interrupt delivery, timer, keyboard path, program runs and residency.
+#include "pc/sim/machine.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/bios_data.h"
+#include "pc/pc.h"
+#include "pc/pic_regs.h"
+#include "pc/sim/bios.h"
+#include "pc/sim/console.h"
+#include "pc/sim/dos.h"
+#include "pc/sim/keyboard_controller.h"
+#include "pc/sim/pic8259.h"
+
+namespace {
+
+using sim::kMillisecond;
+using sim::kSecond;
+
+// A program whose parts the tests call one by one.
+struct Probe {
+  int hits = 0;
+  Regs seen{};
+  FarPtr previous{0, 0};
+  static void Count(void* self, Regs& regs) {
+    auto& probe = *static_cast<Probe*>(self);
+    ++probe.hits;
+    probe.seen = regs;
+  }
+  // A keyboard hook that chains to the BIOS first, as a resident hook does.
+  static void ChainThenCount(void* self, Regs& regs) {
+    auto& probe = *static_cast<Probe*>(self);
+    PcCallAsInterrupt(probe.previous, regs);
+    ++probe.hits;
+  }
+  void Main() {}
+};
+
+uint16_t KeyHead() { return PcPeekWord(kBiosDataSegment, kBdaKeyHead); }
+uint16_t KeyTail() { return PcPeekWord(kBiosDataSegment, kBdaKeyTail); }
+
+TEST(SimInterrupts, IrqReachesItsVectorOnlyWhileEnabledAndUnmasked) {
+  sim::Machine pc;
+  Probe& probe = pc.Begin<Probe>("");
+  PcSetVector(0x0D, PcHandlerEntry(&Probe::Count, &probe));  // IRQ 5
+
+  pc.Pic().SetIrqLine(5, true);
+  pc.Advance(kMillisecond);
+  EXPECT_EQ(probe.hits, 0) << "IRQ 5 is masked at power-on";
+
+  PcDisableInterrupts();
+  PcOutPort(kPicMasterMask, uint8_t(PcInPort(kPicMasterMask) & ~0x20));
+  EXPECT_EQ(probe.hits, 0) << "delivered inside cli";
+  PcEnableInterrupts();
+  EXPECT_EQ(probe.hits, 1) << "a pending IRQ is delivered at the next platform call";
+
+  pc.Advance(kMillisecond);
+  EXPECT_EQ(probe.hits, 1) << "in service until the end of interrupt";
+  pc.Pic().SetIrqLine(5, false);
+  PcOutPort(kPicMasterCommand, kPicEndOfInterrupt);
+  pc.Pic().SetIrqLine(5, true);
+  pc.Advance(kMillisecond);
+  EXPECT_EQ(probe.hits, 2);
+  pc.End();
+}
+
+TEST(SimInterrupts, LevelInServiceBlocksLowerPriorityButNotHigher) {
+  sim::Machine pc;
+  Probe& low = pc.Begin<Probe>("");
+  PcOutPort(kPicMasterMask, 0x00);
+  PcSetVector(0x0D, PcHandlerEntry(&Probe::Count, &low));  // IRQ 5, never acknowledged
+  pc.Pic().SetIrqLine(5, true);
+  pc.Advance(kMillisecond);
+  ASSERT_EQ(low.hits, 1);
+  EXPECT_EQ(pc.Pic().InService(false), 0x20);
+  const uint32_t ticks = pc.Bios().Ticks();
+  pc.Advance(200 * kMillisecond);
+  EXPECT_GT(pc.Bios().Ticks(), ticks + 2) << "IRQ 0 is above IRQ 5 and still gets through";
+  pc.End();
+}
+
+TEST(SimTimer, TicksAtEighteenPointTwoHertz) {
+  sim::Machine pc;
+  pc.Advance(10 * kSecond);
+  EXPECT_EQ(pc.Bios().Ticks(), 182u);
+  EXPECT_EQ(PcPeekWord(kBiosDataSegment, kBdaTickCount), 182u);
+  EXPECT_EQ(pc.Bios().TickTime(1), 54925401u) << "65536 / 1193182 s";
+}
+
+TEST(SimKeyboard, TypedKeystrokeGoesThroughTheKeyboardVector) {
+  sim::Machine pc;
+  Probe& probe = pc.Begin<Probe>("");
+  probe.previous = PcGetVector(0x09);
+  PcSetVector(0x09, PcHandlerEntry(&Probe::ChainThenCount, &probe));
+  pc.Keyboard().Type(0x1C0D);
+  pc.Keyboard().Type(0x011B);
+  pc.Advance(10 * kMillisecond);
+  EXPECT_EQ(probe.hits, 2);
+  EXPECT_EQ(KeyTail() - KeyHead(), 4);
+  EXPECT_EQ(PcPeekWord(kBiosDataSegment, KeyHead()), 0x1C0D);
+  PcSetVector(0x09, probe.previous);
+  pc.End();
+}
+
+TEST(SimKeyboard, BiosReadWaitsForTheKeyAndTypematicIsRecorded) {
+  sim::Machine pc;
+  pc.Begin<Probe>("");
+  pc.ScheduleAfter(300 * kMillisecond, [&] { pc.Keyboard().Type(0x4800); });
+  Regs regs{};
+  regs.ax = 0x0000;
+  PcInterrupt(0x16, regs);
+  EXPECT_EQ(regs.ax, 0x4800);
+  EXPECT_GE(pc.Now(), 300 * kMillisecond);
+  regs.ax = 0x0305;
+  regs.bx = 0x0201;
+  PcInterrupt(0x16, regs);
+  EXPECT_EQ(pc.Bios().TypematicRate(), 0x01);
+  EXPECT_EQ(pc.Bios().TypematicDelay(), 0x02);
+  pc.End();
+}
+
+TEST(SimStall, AWaitThatNothingEndsStopsWithAClearMessage) {
+  sim::MachineOptions options;
+  options.stallLimit = 2 * kSecond;
+  sim::Machine pc(options);
+  struct Waiter {
+    void Main() {
+      Regs regs{};
+      PcInterrupt(0x16, regs);  // no key will ever come
+    }
+  };
+  try {
+    pc.Run<Waiter>("");
+    FAIL() << "the wait did not stop";
+  } catch (const sim::SimError& error) {
+    EXPECT_NE(std::string(error.what()).find("still waiting"), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(pc.Running());
+}
+
+// ---- Program runs ----
+
+struct Echo {
+  char words[3][16];
+  uint8_t lengths[3];
+  uint8_t count;
+  void Main() {
+    count = PcParamCount();
+    for (uint8_t i = 0; i < 3; ++i) lengths[i] = PcParam(uint8_t(i + 1), words[i], 16);
+    PcWrite(View("hello\r\n"));
+    PcExit(7);
+  }
+  static TextView View(const char* text) { return TextView{text, uint16_t(strlen(text))}; }
+};
+
+TEST(SimPrograms, CommandLineOutputAndExitCode) {
+  sim::Machine pc;
+  Echo& echo = pc.Begin<Echo>("/nokb  second");
+  uint8_t count = 0;
+  std::string first, second;
+  pc.Call([&] {
+    count = PcParamCount();
+    first.assign(echo.words[0], PcParam(1, echo.words[0], 16));
+    second.assign(echo.words[1], PcParam(2, echo.words[1], 16));
+    echo.Main();
+  });
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(first, "/nokb");
+  EXPECT_EQ(second, "second");
+  EXPECT_FALSE(pc.Running());
+  EXPECT_EQ(pc.LastExitCode(), 7);
+  EXPECT_EQ(pc.Console().Transcript(), "hello\r\n");
+  EXPECT_EQ(pc.Console().RowText(1), "hello");
+  EXPECT_EQ(pc.Run<Echo>(""), 7);
+}
+
+struct Chained {
+  static inline std::string order;  // the test's own record, outside the simulation
+  CleanupLink first{}, second{};
+  static void One(void* self) {
+    order += "one ";
+    auto& me = *static_cast<Chained*>(self);
+    if (me.first.routine) me.first.routine(me.first.context);
+  }
+  static void Two(void* self) {
+    order += "two ";
+    auto& me = *static_cast<Chained*>(self);
+    if (me.second.routine) me.second.routine(me.second.context);
+  }
+  void Main() {
+    first = PcSetCleanup({&Chained::One, this});
+    second = PcSetCleanup({&Chained::Two, this});
+    PcExit(3);
+  }
+};
+
+TEST(SimPrograms, CleanupChainRunsLastInstalledFirstAtEveryEnd) {
+  sim::Machine pc;
+  Chained::order.clear();
+  EXPECT_EQ(pc.Run<Chained>(""), 3);
+  EXPECT_EQ(Chained::order, "two one ");
+}
+
+struct Resident {
+  int ticks = 0;
+  FarPtr previous{};
+  static void Tick(void* self, Regs& regs) {
+    auto& me = *static_cast<Resident*>(self);
+    PcCallAsInterrupt(me.previous, regs);
+    ++me.ticks;
+  }
+  void Main() {
+    previous = PcGetVector(0x08);
+    PcSetVector(0x08, PcHandlerEntry(&Resident::Tick, this));
+    PcRestoreStartupVectors();
+    PcKeepResident(0, uint16_t(PcPeekWord(PcGetPsp(), 2) - PcGetPsp()));
+  }
+};
+
+TEST(SimPrograms, ResidentInstanceKeepsItsHooksAcrossLaterRuns) {
+  sim::Machine pc;
+  const FarPtr divideBefore = PcGetVector(0x00);
+  EXPECT_EQ(pc.Run<Resident>(""), 0);
+  Resident* resident = pc.ResidentInstance<Resident>();
+  ASSERT_NE(resident, nullptr);
+  EXPECT_EQ(PcGetVector(0x00), divideBefore) << "start-up vectors given back";
+  pc.Advance(kSecond);
+  EXPECT_EQ(resident->ticks, 18);
+  EXPECT_EQ(pc.Run<Echo>("a"), 7) << "another program runs beside it";
+  pc.Advance(kSecond);
+  EXPECT_GE(resident->ticks, 36);
+}
+
+TEST(SimPrograms, HookLeftBehindByAnEndedProgramIsReported) {
+  sim::Machine pc;
+  struct Careless {
+    void Main() { PcSetVector(0x1C, PcHandlerEntry(&Probe::Count, this)); }
+  };
+  pc.Run<Careless>("");
+  EXPECT_THROW(pc.Advance(kSecond), sim::SimError);
+}
+
+TEST(SimPrograms, FarAddressOfProgramDataIsReadInPlace) {
+  sim::Machine pc;
+  struct Holder {
+    uint8_t block[4] = {0x11, 0x22, 0x33, 0x44};
+    void Main() {}
+  };
+  Holder& holder = pc.Begin<Holder>("");
+  const FarPtr at = PcFarAddressOf(holder.block);
+  EXPECT_EQ(PcPeekWord(at.segment, uint16_t(at.offset + 2)), 0x4433);
+  holder.block[3] = 0x55;
+  EXPECT_EQ(PcPeekByte(at.segment, uint16_t(at.offset + 3)), 0x55);
+  pc.End();
+}
+
+TEST(SimPrograms, HeapBlocksAreFreedAndRunOutAsARunTimeError) {
+  sim::Machine pc;
+  sim::ProgramLayout small;
+  small.heapBytes = 1024;
+  pc.Begin<Probe>("", small);
+  EXPECT_EQ(PcLargestFreeBlock(), 1024u);
+  void* a = PcAllocate(256);
+  void* b = PcAllocate(256);
+  EXPECT_EQ(PcLargestFreeBlock(), 512u);
+  PcRelease(a, 256);
+  PcRelease(b, 256);
+  EXPECT_EQ(PcLargestFreeBlock(), 1024u);
+  pc.Call([] { PcAllocate(2000); });
+  EXPECT_FALSE(pc.Running());
+  EXPECT_EQ(pc.LastExitCode(), 203);
+  EXPECT_NE(pc.Console().Transcript().find("Runtime error 203"), std::string::npos);
+}
+
+TEST(SimDos, InDosAddressHasTheCriticalErrorByteBeforeIt) {
+  sim::Machine pc;
+  pc.Begin<Probe>("");
+  const FarPtr inDos = PcInDosAddress();
+  pc.Dos().SetInDos(1);
+  pc.Dos().SetCriticalError(1);
+  EXPECT_EQ(PcPeekWord(inDos.segment, uint16_t(inDos.offset - 1)), 0x0101);
+  pc.Dos().SetInDos(0);
+  pc.Dos().SetCriticalError(0);
+  EXPECT_EQ(PcPeekWord(inDos.segment, uint16_t(inDos.offset - 1)), 0);
+  pc.End();
+}
+
+TEST(SimConsole, WindowWrapsAndClearsInItsAttribute) {
+  sim::Machine pc;
+  pc.Begin<Probe>("");
+  PcSetWindow(11, 3, 15, 4);
+  PcSetTextAttribute(0x1F);
+  PcClearScreen();
+  PcWrite(TextView{"abcdefg", 7});
+  EXPECT_EQ(pc.Console().RowText(3), "          abcde");
+  EXPECT_EQ(pc.Console().RowText(4), "          fg");
+  EXPECT_EQ(pc.Console().AttributeAt(15, 4), 0x1F);
+  EXPECT_EQ(PcWhereX(), 3);
+  EXPECT_EQ(PcWhereY(), 2);
+  pc.End();
+}
+
+}  // namespace
