@@ -1,0 +1,89 @@
+// Drive C: of the simulated PC: DOS file services on one host folder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "pc/pc.h"
+
+namespace sim {
+
+// The file operations a test can make fail.
+enum class FileOp { kOpen, kCreate, kRead, kWrite, kClose, kDelete, kRename };
+
+// The DOS error codes that the file services report (interrupt 21h returns them in AX).
+enum DosError : uint16_t {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosInvalidAccessCode = 12,
+};
+
+// Names are DOS names: an optional "C:", components separated by "\" or "/", "." and ".."
+// resolved without ever leaving the folder, each component an 8.3 name matched without regard to
+// letter case against the folder's entries (longer parts are cut to 8 and 3 characters, as DOS
+// cuts them). New files and directories get the name in upper case. Attributes are kept here,
+// not in the host's permissions; the directory bit comes from the host.
+class DosFiles {
+ public:
+  // A program has twenty handles; DOS keeps 0 to 4 for the standard devices.
+  static constexpr uint16_t kFirstHandle = 5;
+  static constexpr int kOpenFilesPerRun = 15;
+
+  explicit DosFiles(std::string hostFolder);
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  // ---- DOS side (what the programs reach through pc/) ----
+  // Each returns false where DOS reports an error (file not found, access denied, too many open
+  // files, invalid handle, ...). `owner` is the id of the program run that opens the file.
+  bool Open(TextView name, uint8_t mode, int owner, uint16_t& handle);
+  bool Create(TextView name, int owner, uint16_t& handle);
+  // At the end of the file: true with `done` 0.
+  bool Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+  // A count of 0 cuts the file at the current position, as DOS does.
+  bool Write(uint16_t handle, const void* data, uint16_t count);
+  bool Close(uint16_t handle);
+  bool Attributes(TextView name, uint8_t& attributes);
+  bool Delete(TextView name);
+  bool Rename(TextView from, TextView to);
+  // DOS closes the files of a program that ends.
+  void CloseAllOf(int owner);
+  // The DOS error code of the last operation that failed.
+  uint16_t LastError() const { return lastError_; }
+
+  // ---- Test side ----
+  // The next operation of kind `op` after `skip` successful ones fails as DOS would fail it.
+  // A failed operation changes nothing (a file stays open when its close fails).
+  void FailNext(FileOp op, int skip = 0);
+  void ClearFaults();
+  // Puts a file on C: (with DOS attributes), creating missing directories on its path, and reads
+  // one back; names are DOS names. A name that DOS cannot use throws std::invalid_argument.
+  void Put(const std::string& name, const std::string& content, uint8_t attributes = 0);
+  bool Get(const std::string& name, std::string& content) const;
+  bool Exists(const std::string& name) const;
+  void MakeDirectory(const std::string& name);
+  void SetAttributes(const std::string& name, uint8_t attributes);
+  int OpenFileCount(int owner) const;
+  const std::string& HostFolder() const { return host_; }
+
+ private:
+  struct Impl;
+  bool Fail(uint16_t error);
+  bool Injected(FileOp op);
+  void Succeeded(FileOp op);
+  uint16_t FreeHandle() const;
+
+  std::string host_;
+  std::unique_ptr<Impl> impl_;
+  uint16_t lastError_ = kDosOk;
+  std::map<FileOp, int> faults_;  // armed faults: successful operations still to let through
+};
+
+}  // namespace sim

@@ -1,0 +1,406 @@
+// Tests of drive C:: DOS names on the host folder, attributes, handles, failures and faults.
+#include "pc/sim/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace sim {
+namespace {
+
+TextView V(const std::string& text) {
+  return TextView{text.data(), uint16_t(text.size())};
+}
+
+// A fresh drive C: in a temporary host folder, with a file beside (outside) the folder.
+class DosFilesTest : public ::testing::Test {
+ protected:
+  DosFilesTest() : top_(MakeTop()), files_((top_ / "drive").string()) {
+    std::ofstream(top_ / "OUTSIDE.TXT") << "secret";
+  }
+  ~DosFilesTest() override { fs::remove_all(top_); }
+
+  static fs::path MakeTop() {
+    std::string pattern = (fs::temp_directory_path() / "dosfiles-XXXXXX").string();
+    return fs::path(mkdtemp(pattern.data()));
+  }
+
+  fs::path Host(const std::string& name) const { return fs::path(files_.HostFolder()) / name; }
+
+  // Reads all of `name` through the DOS side, in pieces of `piece` bytes.
+  std::string ReadAll(const std::string& name, uint16_t piece = 7) {
+    uint16_t handle = 0;
+    if (!files_.Open(V(name), kOpenReadOnly, 1, handle)) return "<open failed>";
+    std::string text;
+    char buffer[64];
+    uint16_t done = 0;
+    while (files_.Read(handle, buffer, piece, done) && done > 0) text.append(buffer, done);
+    files_.Close(handle);
+    return text;
+  }
+
+  fs::path top_;
+  DosFiles files_;
+};
+
+TEST_F(DosFilesTest, NamesReachTheFileWhateverTheirCaseAndSpelling) {
+  std::ofstream(Host("zor.ini")) << "[LCD]";  // put there by the host, in small letters
+  files_.MakeDirectory("SUB");
+  for (const std::string name :
+       {"ZOR.INI", "zor.ini", "Zor.Ini", "c:zor.ini", "C:\\ZOR.INI", "C:/zor.ini", "\\zor.ini",
+        ".\\ZOR.INI", "sub\\..\\zor.ini", "SUB/./../ZOR.INI"}) {
+    EXPECT_EQ(ReadAll(name), "[LCD]") << name;
+  }
+}
+
+TEST_F(DosFilesTest, NamesThatDosCannotUseOrThatLeaveTheFolderFail) {
+  files_.Put("ZOR.INI", "x");
+  files_.MakeDirectory("SUB");
+  fs::create_symlink(top_ / "OUTSIDE.TXT", Host("LINK.TXT"));
+  struct Case {
+    const char* name;
+    uint16_t error;
+  };
+  for (const Case& c : std::vector<Case>{{"..\\OUTSIDE.TXT", kDosPathNotFound},
+                                         {"SUB\\..\\..\\OUTSIDE.TXT", kDosPathNotFound},
+                                         {"C:\\..\\drive\\ZOR.INI", kDosPathNotFound},
+                                         {"LINK.TXT", kDosFileNotFound},
+                                         {"A:ZOR.INI", kDosPathNotFound},
+                                         {"ZOR*.INI", kDosPathNotFound},
+                                         {"ZOR?.INI", kDosPathNotFound},
+                                         {"ZOR.INI.BAK", kDosPathNotFound},
+                                         {".INI", kDosPathNotFound},
+                                         {"", kDosPathNotFound},
+                                         {"C:", kDosPathNotFound},
+                                         {"SUB\\", kDosPathNotFound},
+                                         {"SUB\\\\ZOR.INI", kDosPathNotFound},
+                                         {"NOSUCH\\ZOR.INI", kDosPathNotFound},
+                                         {"ZOR.INI\\X", kDosPathNotFound},
+                                         {"MISSING.INI", kDosFileNotFound}}) {
+    uint16_t handle = 0;
+    uint8_t attributes = 0;
+    EXPECT_FALSE(files_.Open(V(c.name), kOpenReadOnly, 1, handle)) << c.name;
+    EXPECT_EQ(files_.LastError(), c.error) << c.name;
+    EXPECT_FALSE(files_.Attributes(V(c.name), attributes)) << c.name;
+    EXPECT_FALSE(files_.Delete(V(c.name))) << c.name;
+  }
+  uint16_t handle = 0;
+  EXPECT_FALSE(files_.Create(V("..\\OUTSIDE.TXT"), 1, handle));
+  EXPECT_FALSE(files_.Rename(V("ZOR.INI"), V("..\\STOLEN.INI")));
+  EXPECT_FALSE(files_.Delete(V("..\\OUTSIDE.TXT")));
+  EXPECT_TRUE(fs::exists(top_ / "OUTSIDE.TXT"));
+  EXPECT_FALSE(fs::exists(top_ / "STOLEN.INI"));
+  EXPECT_EQ(files_.OpenFileCount(1), 0);
+}
+
+TEST_F(DosFilesTest, CreateNamesTheFileInCapitalsCutTo8Dot3AndReusesAnExistingSpelling) {
+  std::ofstream(Host("old.txt")) << "previous content";
+  uint16_t handle = 0;
+  for (const std::string name : {"new.txt", "LongFileName.Text", "Old.Txt"}) {
+    ASSERT_TRUE(files_.Create(V(name), 1, handle)) << name;
+    ASSERT_TRUE(files_.Write(handle, "data", 4));
+    ASSERT_TRUE(files_.Close(handle));
+  }
+  std::vector<std::string> hostNames;
+  for (const auto& entry : fs::directory_iterator(files_.HostFolder())) {
+    hostNames.push_back(entry.path().filename().string());
+  }
+  std::sort(hostNames.begin(), hostNames.end());
+  EXPECT_EQ(hostNames, (std::vector<std::string>{"LONGFILE.TEX", "NEW.TXT", "old.txt"}));
+  EXPECT_EQ(ReadAll("longfile.tex"), "data");
+  EXPECT_EQ(ReadAll("OLD.TXT"), "data");
+  uint8_t attributes = 0;
+  ASSERT_TRUE(files_.Attributes(V("new.txt"), attributes));
+  EXPECT_EQ(attributes, kAttrArchive);
+}
+
+TEST_F(DosFilesTest, ReadOnlyFilesAreReadButNeverChanged) {
+  files_.Put("ZOR.INI", "kept", kAttrReadOnly);
+  files_.Put("OTHER.INI", "other");
+  uint16_t handle = 0;
+  EXPECT_FALSE(files_.Open(V("zor.ini"), kOpenWriteOnly, 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  EXPECT_FALSE(files_.Open(V("zor.ini"), kOpenReadWrite, 1, handle));
+  EXPECT_FALSE(files_.Create(V("zor.ini"), 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  EXPECT_FALSE(files_.Delete(V("zor.ini")));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  EXPECT_FALSE(files_.Rename(V("OTHER.INI"), V("zor.ini")));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  EXPECT_EQ(ReadAll("ZOR.INI"), "kept");
+  EXPECT_EQ(files_.OpenFileCount(1), 0);
+
+  // Renaming the file itself is allowed; its attributes go with it.
+  ASSERT_TRUE(files_.Rename(V("ZOR.INI"), V("zor.bak")));
+  uint8_t attributes = 0;
+  ASSERT_TRUE(files_.Attributes(V("ZOR.BAK"), attributes));
+  EXPECT_EQ(attributes, kAttrReadOnly);
+  EXPECT_FALSE(files_.Exists("ZOR.INI"));
+}
+
+TEST_F(DosFilesTest, AttributesReportHiddenSystemAndDirectories) {
+  files_.Put("HIDDEN.SYS", "", kAttrHidden | kAttrSystem);
+  files_.MakeDirectory("MUSIC");
+  files_.SetAttributes("music", kAttrHidden);
+  uint8_t attributes = 0;
+  ASSERT_TRUE(files_.Attributes(V("hidden.sys"), attributes));
+  EXPECT_EQ(attributes, kAttrHidden | kAttrSystem);
+  ASSERT_TRUE(files_.Attributes(V("Music"), attributes));
+  EXPECT_EQ(attributes, kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(ReadAll("HIDDEN.SYS"), "");  // hidden and system files open like any other
+
+  uint16_t handle = 0;
+  EXPECT_FALSE(files_.Open(V("MUSIC"), kOpenReadOnly, 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  EXPECT_FALSE(files_.Create(V("MUSIC"), 1, handle));
+  EXPECT_FALSE(files_.Delete(V("MUSIC")));
+  EXPECT_FALSE(files_.Rename(V("MUSIC"), V("DISCS")));
+  EXPECT_TRUE(fs::is_directory(Host("MUSIC")));
+}
+
+TEST_F(DosFilesTest, OpenModesDecideWhatAHandleMayDo) {
+  files_.Put("DATA.BIN", "ABCDEF");
+  uint16_t handle = 0;
+  EXPECT_FALSE(files_.Open(V("DATA.BIN"), 3, 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosInvalidAccessCode);
+
+  char buffer[8];
+  uint16_t done = 99;
+  ASSERT_TRUE(files_.Open(V("DATA.BIN"), kOpenWriteOnly, 1, handle));
+  EXPECT_FALSE(files_.Read(handle, buffer, 2, done));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  EXPECT_EQ(done, 0);
+  EXPECT_TRUE(files_.Write(handle, "xy", 2));
+  files_.Close(handle);
+
+  ASSERT_TRUE(files_.Open(V("DATA.BIN"), kOpenReadOnly, 1, handle));
+  EXPECT_FALSE(files_.Write(handle, "zz", 2));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  files_.Close(handle);
+
+  // Read and write move one position; a write of no bytes cuts the file there.
+  ASSERT_TRUE(files_.Open(V("DATA.BIN"), kOpenReadWrite, 1, handle));
+  ASSERT_TRUE(files_.Read(handle, buffer, 3, done));
+  EXPECT_EQ(std::string(buffer, done), "xyC");
+  ASSERT_TRUE(files_.Write(handle, "!", 1));
+  ASSERT_TRUE(files_.Write(handle, "", 0));
+  files_.Close(handle);
+  std::string content;
+  ASSERT_TRUE(files_.Get("data.bin", content));
+  EXPECT_EQ(content, "xyC!");
+}
+
+TEST_F(DosFilesTest, ReadAtTheEndGivesNothingAndSucceeds) {
+  files_.Put("A.TXT", "abc");
+  uint16_t handle = 0;
+  ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, handle));
+  char buffer[16];
+  uint16_t done = 0;
+  ASSERT_TRUE(files_.Read(handle, buffer, sizeof buffer, done));
+  EXPECT_EQ(done, 3);
+  for (int again = 0; again < 2; ++again) {
+    done = 99;
+    EXPECT_TRUE(files_.Read(handle, buffer, sizeof buffer, done));
+    EXPECT_EQ(done, 0);
+  }
+}
+
+TEST_F(DosFilesTest, HandlesStartAt5AndEachRunHasFifteen) {
+  files_.Put("A.TXT", "a");
+  std::vector<uint16_t> handles;
+  uint16_t handle = 0;
+  for (int i = 0; i < DosFiles::kOpenFilesPerRun; ++i) {
+    ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, handle)) << i;
+    handles.push_back(handle);
+  }
+  EXPECT_EQ(handles.front(), 5);
+  EXPECT_EQ(handles.back(), 5 + DosFiles::kOpenFilesPerRun - 1);
+  EXPECT_FALSE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosTooManyOpenFiles);
+  EXPECT_FALSE(files_.Create(V("B.TXT"), 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosTooManyOpenFiles);
+  EXPECT_FALSE(files_.Exists("B.TXT"));
+  ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 2, handle));  // another run has its own
+  EXPECT_EQ(handle, 5 + DosFiles::kOpenFilesPerRun);
+
+  // A closed handle is given out again; a handle that is not open fails.
+  ASSERT_TRUE(files_.Close(7));
+  ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, handle));
+  EXPECT_EQ(handle, 7);
+  char c;
+  uint16_t done = 0;
+  for (uint16_t unused : {0, 4, 99}) {
+    EXPECT_FALSE(files_.Read(unused, &c, 1, done)) << unused;
+    EXPECT_EQ(files_.LastError(), kDosInvalidHandle);
+    EXPECT_FALSE(files_.Write(unused, "x", 1)) << unused;
+    EXPECT_FALSE(files_.Close(unused)) << unused;
+  }
+}
+
+TEST_F(DosFilesTest, CloseAllOfClosesOnlyThatRunsFiles) {
+  files_.Put("A.TXT", "a");
+  uint16_t first = 0, second = 0, other = 0;
+  ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, first));
+  ASSERT_TRUE(files_.Create(V("B.TXT"), 1, second));
+  ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 2, other));
+  files_.CloseAllOf(1);
+  EXPECT_EQ(files_.OpenFileCount(1), 0);
+  EXPECT_EQ(files_.OpenFileCount(2), 1);
+  char c;
+  uint16_t done = 0;
+  EXPECT_FALSE(files_.Read(first, &c, 1, done));
+  EXPECT_FALSE(files_.Write(second, "x", 1));
+  EXPECT_TRUE(files_.Read(other, &c, 1, done));
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(DosFilesTest, RenameAndDeleteFailAsDosDoes) {
+  files_.Put("A.TXT", "a");
+  files_.Put("B.TXT", "b");
+  files_.MakeDirectory("SUB");
+  EXPECT_FALSE(files_.Rename(V("A.TXT"), V("b.txt")));
+  EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+  EXPECT_FALSE(files_.Rename(V("a.txt"), V("A.TXT")));  // the same file is a target that exists
+  EXPECT_FALSE(files_.Rename(V("MISSING.TXT"), V("C.TXT")));
+  EXPECT_EQ(files_.LastError(), kDosFileNotFound);
+  EXPECT_FALSE(files_.Rename(V("A.TXT"), V("NOSUCH\\A.TXT")));
+  EXPECT_EQ(files_.LastError(), kDosPathNotFound);
+  EXPECT_EQ(ReadAll("B.TXT"), "b");
+
+  ASSERT_TRUE(files_.Rename(V("a.txt"), V("sub\\moved.txt")));
+  EXPECT_TRUE(fs::exists(Host("SUB/MOVED.TXT")));
+  EXPECT_EQ(ReadAll("SUB\\MOVED.TXT"), "a");
+  EXPECT_FALSE(files_.Exists("A.TXT"));
+
+  ASSERT_TRUE(files_.Delete(V("b.txt")));
+  EXPECT_FALSE(fs::exists(Host("B.TXT")));
+  EXPECT_FALSE(files_.Delete(V("B.TXT")));
+  EXPECT_EQ(files_.LastError(), kDosFileNotFound);
+}
+
+// Each operation, done once on files the fixture prepares; true when it succeeded.
+struct FaultCase {
+  FileOp op;
+  const char* what;
+  std::function<bool(DosFiles&, uint16_t)> attempt;  // gets a read-write handle of "OPEN.TXT"
+};
+
+std::vector<FaultCase> FaultCases() {
+  return {
+      {FileOp::kOpen, "open",
+       [](DosFiles& f, uint16_t) {
+         uint16_t h;
+         return f.Open(V("A.TXT"), kOpenReadOnly, 1, h) && f.Close(h);
+       }},
+      {FileOp::kCreate, "create",
+       [](DosFiles& f, uint16_t) {
+         uint16_t h;
+         return f.Create(V("NEW.TXT"), 1, h) && f.Close(h);
+       }},
+      {FileOp::kRead, "read",
+       [](DosFiles& f, uint16_t open) {
+         char c;
+         uint16_t done;
+         return f.Read(open, &c, 1, done);
+       }},
+      {FileOp::kWrite, "write", [](DosFiles& f, uint16_t open) { return f.Write(open, "w", 1); }},
+      {FileOp::kClose, "close",
+       [](DosFiles& f, uint16_t) {
+         uint16_t h;
+         return f.Open(V("A.TXT"), kOpenReadOnly, 1, h) && f.Close(h);
+       }},
+      {FileOp::kDelete, "delete",
+       [](DosFiles& f, uint16_t) {
+         f.Put("GONE.TXT", "");
+         return f.Delete(V("GONE.TXT"));
+       }},
+      {FileOp::kRename, "rename",
+       [](DosFiles& f, uint16_t) {
+         f.Put("FROM.TXT", "");
+         return f.Rename(V("FROM.TXT"), V("TO.TXT")) && f.Delete(V("TO.TXT"));
+       }},
+  };
+}
+
+TEST_F(DosFilesTest, FailNextFailsTheChosenOperationAfterTheSkippedOnes) {
+  files_.Put("A.TXT", "a");
+  files_.Put("OPEN.TXT", "0123456789");
+  uint16_t open = 0;
+  ASSERT_TRUE(files_.Open(V("OPEN.TXT"), kOpenReadWrite, 1, open));
+  for (const FaultCase& c : FaultCases()) {
+    files_.FailNext(c.op, 2);
+    std::vector<bool> results;
+    for (int i = 0; i < 5; ++i) results.push_back(c.attempt(files_, open));
+    EXPECT_EQ(results, (std::vector<bool>{true, true, false, true, true})) << c.what;
+    files_.FailNext(c.op);
+    EXPECT_FALSE(c.attempt(files_, open)) << c.what;
+    EXPECT_EQ(files_.LastError(), kDosAccessDenied) << c.what;
+    files_.FailNext(c.op);
+    files_.ClearFaults();
+    EXPECT_TRUE(c.attempt(files_, open)) << c.what;
+    files_.CloseAllOf(1);  // a failed close leaves its file open
+    ASSERT_TRUE(files_.Open(V("OPEN.TXT"), kOpenReadWrite, 1, open));
+  }
+}
+
+TEST_F(DosFilesTest, OnlySuccessfulOperationsCountAsSkippedAndAFaultChangesNothing) {
+  files_.Put("A.TXT", "a");
+  uint16_t handle = 0;
+  files_.FailNext(FileOp::kOpen, 1);
+  EXPECT_FALSE(files_.Open(V("MISSING.TXT"), kOpenReadOnly, 1, handle));  // not counted
+  EXPECT_EQ(files_.LastError(), kDosFileNotFound);
+  ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, handle));
+  EXPECT_FALSE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, handle));
+  EXPECT_EQ(files_.OpenFileCount(1), 1);
+
+  files_.FailNext(FileOp::kCreate);
+  EXPECT_FALSE(files_.Create(V("NEW.TXT"), 1, handle));
+  EXPECT_FALSE(files_.Exists("NEW.TXT"));
+
+  ASSERT_TRUE(files_.Create(V("NEW.TXT"), 1, handle));
+  files_.FailNext(FileOp::kWrite, 1);
+  EXPECT_TRUE(files_.Write(handle, "ab", 2));
+  EXPECT_FALSE(files_.Write(handle, "cd", 2));
+  EXPECT_TRUE(files_.Write(handle, "ef", 2));
+  files_.FailNext(FileOp::kClose);
+  EXPECT_FALSE(files_.Close(handle));
+  EXPECT_TRUE(files_.Close(handle));
+  EXPECT_EQ(ReadAll("NEW.TXT"), "abef");
+
+  files_.FailNext(FileOp::kDelete);
+  EXPECT_FALSE(files_.Delete(V("NEW.TXT")));
+  files_.FailNext(FileOp::kRename);
+  EXPECT_FALSE(files_.Rename(V("NEW.TXT"), V("OLD.TXT")));
+  EXPECT_TRUE(files_.Exists("NEW.TXT"));
+  EXPECT_FALSE(files_.Exists("OLD.TXT"));
+}
+
+TEST_F(DosFilesTest, TestSidePutsAndGetsFilesByDosName) {
+  files_.Put("music\\disc1\\01.lyr", "la la", kAttrReadOnly);
+  EXPECT_TRUE(fs::exists(Host("MUSIC/DISC1/01.LYR")));
+  std::string content;
+  ASSERT_TRUE(files_.Get("C:\\MUSIC\\Disc1\\01.LYR", content));
+  EXPECT_EQ(content, "la la");
+  EXPECT_TRUE(files_.Exists("music/disc1"));
+  EXPECT_FALSE(files_.Get("MUSIC\\DISC1", content));
+  EXPECT_FALSE(files_.Get("MISSING.TXT", content));
+  files_.Put("MUSIC\\DISC1\\01.LYR", "new", kAttrHidden);  // the test side ignores read-only
+  uint8_t attributes = 0;
+  ASSERT_TRUE(files_.Attributes(V("music\\disc1\\01.lyr"), attributes));
+  EXPECT_EQ(attributes, kAttrHidden);
+  EXPECT_THROW(files_.Put("..\\ESCAPE.TXT", ""), std::invalid_argument);
+  EXPECT_THROW(files_.Put("MUSIC", ""), std::invalid_argument);
+  EXPECT_THROW(files_.SetAttributes("MISSING.TXT", kAttrReadOnly), std::invalid_argument);
+  EXPECT_THROW(files_.MakeDirectory("MUSIC\\DISC1\\01.LYR"), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace sim
