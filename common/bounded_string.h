@@ -54,4 +54,6 @@ struct BoundedString {
   bool Equals(const char* text) const { return Equals(TextView{text, uint16_t(strlen(text))}); }
 };
 
-inline TextView View(const char* text) { return TextView{text, uint16_t(strlen(text))}; }
+inline TextView View(const char* text) {
+  return TextView{text, uint16_t(strlen(text))};
+}

@@ -18,18 +18,30 @@ static_assert(sizeof(FarPtr) == 4, "a far address is one vector table entry");
 constexpr bool operator==(FarPtr a, FarPtr b) {
   return a.offset == b.offset && a.segment == b.segment;
 }
-constexpr uint32_t FarLinear(FarPtr p) { return (uint32_t(p.segment) << 4) + p.offset; }
+constexpr uint32_t FarLinear(FarPtr p) {
+  return (uint32_t(p.segment) << 4) + p.offset;
+}
 
 // The register set that an interrupt handler receives and a software interrupt passes.
 struct Regs {
   uint16_t ax, bx, cx, dx, si, di, bp, ds, es, flags;
 };
 
-constexpr uint8_t LowByte(uint16_t w) { return uint8_t(w & 0xFF); }
-constexpr uint8_t HighByte(uint16_t w) { return uint8_t(w >> 8); }
-constexpr void SetLowByte(uint16_t& w, uint8_t b) { w = uint16_t((w & 0xFF00) | b); }
-constexpr void SetHighByte(uint16_t& w, uint8_t b) { w = uint16_t((w & 0x00FF) | (b << 8)); }
-constexpr uint16_t MakeWord(uint8_t high, uint8_t low) { return uint16_t((high << 8) | low); }
+constexpr uint8_t LowByte(uint16_t w) {
+  return uint8_t(w & 0xFF);
+}
+constexpr uint8_t HighByte(uint16_t w) {
+  return uint8_t(w >> 8);
+}
+constexpr void SetLowByte(uint16_t& w, uint8_t b) {
+  w = uint16_t((w & 0xFF00) | b);
+}
+constexpr void SetHighByte(uint16_t& w, uint8_t b) {
+  w = uint16_t((w & 0x00FF) | (b << 8));
+}
+constexpr uint16_t MakeWord(uint8_t high, uint8_t low) {
+  return uint16_t((high << 8) | low);
+}
 
 // Bits of the flags word.
 constexpr uint16_t kCarryFlag = 0x0001;
@@ -49,7 +61,7 @@ void PcOutPort(uint16_t port, uint8_t value);
 // ---- The CPU's interrupt flag (cli / sti / pushf+cli / popf) ----
 void PcDisableInterrupts();
 void PcEnableInterrupts();
-uint16_t PcSaveFlagsAndDisable();      // returns the flags as they were, then disables
+uint16_t PcSaveFlagsAndDisable();     // returns the flags as they were, then disables
 void PcRestoreFlags(uint16_t flags);  // puts the interrupt flag back as saved
 
 // ---- Vectors and handlers ----
@@ -104,7 +116,7 @@ constexpr char kTextEnd = 0x1A;
 uint8_t PcFileMode();
 void PcSetFileMode(uint8_t mode);
 // Every file operation returns false where DOS would report an error; nothing ends the program.
-bool PcOpenFile(TextView name, PcFile& file);  // opens with the current file-open mode
+bool PcOpenFile(TextView name, PcFile& file);    // opens with the current file-open mode
 bool PcCreateFile(TextView name, PcFile& file);  // creates or truncates, for writing
 bool PcReadFile(PcFile file, void* buffer, uint16_t count, uint16_t& done);  // done 0: end
 bool PcWriteFile(PcFile file, const void* data, uint16_t count);
@@ -154,6 +166,6 @@ uint8_t PcWhereX();
 uint8_t PcWhereY();
 void PcSetTextAttribute(uint8_t attribute);
 uint8_t PcTextAttribute();
-void PcClearScreen();      // the whole window in the current attribute, cursor to (1,1)
+void PcClearScreen();     // the whole window in the current attribute, cursor to (1,1)
 void PcClearToLineEnd();  // from the cursor to the window's right edge
 void PcDelayMs(uint16_t milliseconds);

@@ -17,7 +17,9 @@ constexpr uint32_t kPitHz = 1193182;  // the timer chip's input clock
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr Nanos kBiosCallCost = 5 * kMicrosecond;
 
-uint32_t Bda(uint16_t offset) { return uint32_t(kBiosDataSegment) * 16 + offset; }
+uint32_t Bda(uint16_t offset) {
+  return uint32_t(kBiosDataSegment) * 16 + offset;
+}
 
 // Bit 5 of the CGA and MDA mode-control registers selects blinking for attribute bit 7.
 constexpr uint8_t kModeControlBlink = 0x20;
@@ -49,7 +51,8 @@ void Bios::PowerOn() {
   for (int vector = 0xF0; vector < 0x100; ++vector) machine_.SetVector(uint8_t(vector), {0, 0});
 
   static constexpr uint16_t kSerialBases[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  for (int i = 0; i < 4; ++i) machine_.WriteWord(Bda(uint16_t(kBdaSerialBase + 2 * i)), kSerialBases[i]);
+  for (int i = 0; i < 4; ++i)
+    machine_.WriteWord(Bda(uint16_t(kBdaSerialBase + 2 * i)), kSerialBases[i]);
   // Equipment word: four serial ports (bits 11-9), 80x25 colour start-up mode (bits 5-4 = 10b).
   machine_.WriteWord(Bda(kBdaEquipment), 0x0820);
   machine_.WriteWord(Bda(offsetof(BiosDataArea, memoryKb)), 640);
@@ -193,7 +196,9 @@ void Bios::KeyboardFunction(Regs& regs) {
 
 // ---- Video ----
 
-void Bios::Video(void* self, Regs& regs) { static_cast<Bios*>(self)->VideoFunction(regs); }
+void Bios::Video(void* self, Regs& regs) {
+  static_cast<Bios*>(self)->VideoFunction(regs);
+}
 
 void Bios::VideoFunction(Regs& regs) {
   machine_.Spend(kBiosCallCost);
@@ -228,7 +233,8 @@ void Bios::VideoFunction(Regs& regs) {
       SetHighByte(regs.bx, 0);
       return;
     case 0x10:  // AL 03h: BL 0 turns blinking off (bright backgrounds), 1 on
-      if (LowByte(regs.ax) == 0x03 && adapter_ == VideoAdapter::kVga) blink_ = LowByte(regs.bx) != 0;
+      if (LowByte(regs.ax) == 0x03 && adapter_ == VideoAdapter::kVga)
+        blink_ = LowByte(regs.bx) != 0;
       return;
     case 0x11:  // AL 12h: the 8x8 font, which gives 50 rows
       if (LowByte(regs.ax) == 0x12 && adapter_ == VideoAdapter::kVga) {
@@ -246,7 +252,9 @@ void Bios::VideoFunction(Regs& regs) {
   }
 }
 
-uint8_t Bios::In(uint16_t /*port*/) { return 0xFF; }  // the mode-control ports are write-only
+uint8_t Bios::In(uint16_t /*port*/) {
+  return 0xFF;
+}  // the mode-control ports are write-only
 
 void Bios::Out(uint16_t port, uint8_t value) {
   const bool ours = (port == 0x3D8 && adapter_ == VideoAdapter::kCga) ||

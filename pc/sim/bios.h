@@ -23,9 +23,9 @@ class Bios : public PortDevice {
   bool BlinkEnabled() const { return blink_; }
   uint8_t ModeControlWrites() const { return modeControlWrites_; }
   uint8_t LastModeControl() const { return lastModeControl_; }
-  uint8_t TypematicRate() const { return typematicRate_; }   // BL of the last 0305h call
-  uint8_t TypematicDelay() const { return typematicDelay_; } // BH of the last 0305h call
-  uint32_t Ticks() const;                                    // 0040:006C
+  uint8_t TypematicRate() const { return typematicRate_; }    // BL of the last 0305h call
+  uint8_t TypematicDelay() const { return typematicDelay_; }  // BH of the last 0305h call
+  uint32_t Ticks() const;                                     // 0040:006C
   Nanos TickTime(uint64_t tick) const;  // virtual time at which timer tick `tick` rises
   uint64_t VideoCalls() const { return videoCalls_; }
   // Sets the text mode as function 00h does (3: 80x25 colour, 7: monochrome) and, with
@@ -37,12 +37,12 @@ class Bios : public PortDevice {
   void Out(uint16_t port, uint8_t value) override;
 
  private:
-  static void Timer(void* self, Regs& regs);         // 08h
-  static void KeyboardIrq(void* self, Regs& regs);   // 09h
-  static void Video(void* self, Regs& regs);         // 10h
-  static void Disk(void* self, Regs& regs);          // 13h
+  static void Timer(void* self, Regs& regs);            // 08h
+  static void KeyboardIrq(void* self, Regs& regs);      // 09h
+  static void Video(void* self, Regs& regs);            // 10h
+  static void Disk(void* self, Regs& regs);             // 13h
   static void KeyboardService(void* self, Regs& regs);  // 16h
-  static void ReturnAtOnce(void* self, Regs& regs);  // 1Ch, 1Bh and the unused vectors
+  static void ReturnAtOnce(void* self, Regs& regs);     // 1Ch, 1Bh and the unused vectors
   void ScheduleTick();
   void VideoFunction(Regs& regs);
   void KeyboardFunction(Regs& regs);

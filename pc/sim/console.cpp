@@ -7,7 +7,9 @@
 namespace sim {
 
 namespace {
-uint32_t BdaLinear(uint16_t offset) { return uint32_t(kBiosDataSegment) * 16 + offset; }
+uint32_t BdaLinear(uint16_t offset) {
+  return uint32_t(kBiosDataSegment) * 16 + offset;
+}
 }  // namespace
 
 Console::Console(Machine& machine) : machine_(machine) {}
@@ -51,8 +53,7 @@ void Console::ResetWindow() {
 
 void Console::SetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
   // As the text window of the DOS run-time: an impossible rectangle is ignored.
-  if (left < 1 || top < 1 || left > right || top > bottom || right > Columns() ||
-      bottom > Rows()) {
+  if (left < 1 || top < 1 || left > right || top > bottom || right > Columns() || bottom > Rows()) {
     return;
   }
   left_ = uint8_t(left - 1);
@@ -74,8 +75,12 @@ void Console::GotoXY(uint8_t column, uint8_t row) {
   SetCursor0(uint8_t(left_ + column - 1), uint8_t(top_ + row - 1));
 }
 
-uint8_t Console::WhereX() const { return uint8_t(CursorColumn0() - left_ + 1); }
-uint8_t Console::WhereY() const { return uint8_t(CursorRow0() - top_ + 1); }
+uint8_t Console::WhereX() const {
+  return uint8_t(CursorColumn0() - left_ + 1);
+}
+uint8_t Console::WhereY() const {
+  return uint8_t(CursorRow0() - top_ + 1);
+}
 
 void Console::ClearScreen() {
   for (uint8_t row = top_; row <= bottom_; ++row) {

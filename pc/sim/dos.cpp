@@ -15,7 +15,9 @@ void Fail(Regs& regs, uint8_t error) {
   regs.ax = error;
   regs.flags |= kCarryFlag;
 }
-void Succeed(Regs& regs) { regs.flags &= uint16_t(~kCarryFlag); }
+void Succeed(Regs& regs) {
+  regs.flags &= uint16_t(~kCarryFlag);
+}
 }  // namespace
 
 Dos::Dos(Machine& machine, const std::string& driveC)
@@ -44,10 +46,14 @@ void Dos::SetCriticalError(uint8_t value) {
   machine_.WriteByte(uint32_t(kDosDataSegment) * 16 + kCriticalErrorOffset, value);
 }
 
-FarPtr Dos::RuntimeDivideEntry() { return machine_.EntryFor(&Dos::DivideError, this, 0); }
+FarPtr Dos::RuntimeDivideEntry() {
+  return machine_.EntryFor(&Dos::DivideError, this, 0);
+}
 // The run-time's handlers act as DOS's own do but sit at entries of their own, so that a test
 // can tell whether a vector was given back.
-FarPtr Dos::RuntimeBreakEntry() { return machine_.EntryFor(&Dos::ReturnAtOnce, &runtime_, 0); }
+FarPtr Dos::RuntimeBreakEntry() {
+  return machine_.EntryFor(&Dos::ReturnAtOnce, &runtime_, 0);
+}
 FarPtr Dos::RuntimeCriticalEntry() {
   return machine_.EntryFor(&Dos::CriticalError, &runtime_, 0);
 }
@@ -56,12 +62,18 @@ void Dos::DivideError(void* self, Regs& /*regs*/) {
   static_cast<Dos*>(self)->machine_.RuntimeError(200, "division by zero");
 }
 
-void Dos::ReturnAtOnce(void* /*self*/, Regs& regs) { regs.flags &= uint16_t(~kCarryFlag); }
+void Dos::ReturnAtOnce(void* /*self*/, Regs& regs) {
+  regs.flags &= uint16_t(~kCarryFlag);
+}
 
 // The critical-error answer "fail the call": the DOS call that met the error returns an error.
-void Dos::CriticalError(void* /*self*/, Regs& regs) { SetLowByte(regs.ax, 3); }
+void Dos::CriticalError(void* /*self*/, Regs& regs) {
+  SetLowByte(regs.ax, 3);
+}
 
-void Dos::Idle(void* self, Regs& /*regs*/) { ++static_cast<Dos*>(self)->idleCalls_; }
+void Dos::Idle(void* self, Regs& /*regs*/) {
+  ++static_cast<Dos*>(self)->idleCalls_;
+}
 
 void Dos::Int21(void* self, Regs& regs) {
   Dos& dos = *static_cast<Dos*>(self);

@@ -30,7 +30,8 @@ constexpr uint16_t kPspParagraphs = 16;
 
 Machine* current = nullptr;
 
-// Orders the event heap so that the earliest event, and of equal ones the first scheduled, is on top.
+// Orders the event heap so that the earliest event, and of equal ones the first scheduled, is on
+// top.
 constexpr auto kEventLater = [](const auto& a, const auto& b) {
   return a.when != b.when ? a.when > b.when : a.sequence > b.sequence;
 };
@@ -67,8 +68,8 @@ Machine::Machine(MachineOptions options)
                                             options.uartKind[i]);
     MapPorts(kUartWiring[i].base, uint16_t(kUartWiring[i].base + 7), uarts_[i].get());
   }
-  blocks_.push_back(MemoryBlock{kFirstFreeSegment, uint16_t(kEndOfMemorySegment - kFirstFreeSegment),
-                                -1});
+  blocks_.push_back(
+      MemoryBlock{kFirstFreeSegment, uint16_t(kEndOfMemorySegment - kFirstFreeSegment), -1});
   bios_->PowerOn();
   dos_->PowerOn();
 }
@@ -444,7 +445,9 @@ void Machine::ForgetProcess(Process& process) {
   }
 }
 
-Process* Machine::CurrentRun() { return runs_.empty() ? nullptr : runs_.back(); }
+Process* Machine::CurrentRun() {
+  return runs_.empty() ? nullptr : runs_.back();
+}
 
 Process* Machine::FindProcessByPsp(uint16_t psp) {
   for (auto& process : processes_) {

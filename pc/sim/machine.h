@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <typeinfo>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "pc/pc.h"
@@ -55,8 +55,7 @@ enum class UartKind { k16550, k8250 };
 
 struct MachineOptions {
   std::string driveC;  // host folder that is drive C:; empty: a fresh temporary folder
-  UartKind uartKind[4] = {UartKind::k16550, UartKind::k16550, UartKind::k16550,
-                          UartKind::k16550};
+  UartKind uartKind[4] = {UartKind::k16550, UartKind::k16550, UartKind::k16550, UartKind::k16550};
   Nanos stallLimit = 120 * kSecond;  // longest virtual time a program run may take
 };
 
@@ -210,8 +209,8 @@ class Machine {
 
   void RunDueEvents();
   void DeliverInterrupts();
-  Process& StartProcess(const std::string& name, const std::string& commandLine, size_t instanceSize,
-                        const ProgramLayout& layout);
+  Process& StartProcess(const std::string& name, const std::string& commandLine,
+                        size_t instanceSize, const ProgramLayout& layout);
   void* InstanceAddress(Process& process) { return memory_.get() + process.instance; }
   uint8_t FinishRun(Process& process, const ProgramEnded& ended);
   void RunCleanupChain(Process& process);

@@ -6,10 +6,14 @@
 namespace sim {
 
 namespace {
-constexpr uint8_t Bit(int level) { return uint8_t(1u << level); }
+constexpr uint8_t Bit(int level) {
+  return uint8_t(1u << level);
+}
 }  // namespace
 
-Pic8259Pair::Pic8259Pair() { Reset(); }
+Pic8259Pair::Pic8259Pair() {
+  Reset();
+}
 
 void Pic8259Pair::Reset() {
   chips_[0] = Chip{};
@@ -44,7 +48,9 @@ uint8_t Pic8259Pair::SlaveOutput() const {
   return Winner(chips_[1], 0) >= 0 ? Bit(kCascadeIrq) : 0;
 }
 
-bool Pic8259Pair::HasDeliverable() const { return Winner(chips_[0], SlaveOutput()) >= 0; }
+bool Pic8259Pair::HasDeliverable() const {
+  return Winner(chips_[0], SlaveOutput()) >= 0;
+}
 
 uint8_t Pic8259Pair::Acknowledge() {
   Chip& master = chips_[0];

@@ -34,13 +34,13 @@ class Pic8259Pair : public PortDevice {
 
  private:
   struct Chip {
-    uint8_t irr = 0;      // latched requests
-    uint8_t isr = 0;      // levels in service
-    uint8_t imr = 0xFF;   // masked levels
-    uint8_t lines = 0;    // current input levels
-    uint8_t base = 0;     // vector of level 0
-    bool readIsr = false; // OCW3 choice for command-port reads
-    int initStep = 0;     // 0: not initialising; 2..4: next ICW expected
+    uint8_t irr = 0;       // latched requests
+    uint8_t isr = 0;       // levels in service
+    uint8_t imr = 0xFF;    // masked levels
+    uint8_t lines = 0;     // current input levels
+    uint8_t base = 0;      // vector of level 0
+    bool readIsr = false;  // OCW3 choice for command-port reads
+    int initStep = 0;      // 0: not initialising; 2..4: next ICW expected
     bool needIcw4 = false;
     bool single = false;
     uint64_t eois = 0;

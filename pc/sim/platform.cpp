@@ -30,11 +30,19 @@ int CurrentOwner(Machine& machine) {
 
 }  // namespace
 
-uint8_t PcInPort(uint16_t port) { return Pc(kPortCost).InPort(port); }
-void PcOutPort(uint16_t port, uint8_t value) { Pc(kPortCost).OutPort(port, value); }
+uint8_t PcInPort(uint16_t port) {
+  return Pc(kPortCost).InPort(port);
+}
+void PcOutPort(uint16_t port, uint8_t value) {
+  Pc(kPortCost).OutPort(port, value);
+}
 
-void PcDisableInterrupts() { Pc(0).SetInterruptsEnabled(false); }
-void PcEnableInterrupts() { Pc(0).SetInterruptsEnabled(true); }
+void PcDisableInterrupts() {
+  Pc(0).SetInterruptsEnabled(false);
+}
+void PcEnableInterrupts() {
+  Pc(0).SetInterruptsEnabled(true);
+}
 
 uint16_t PcSaveFlagsAndDisable() {
   Machine& machine = Pc(0);
@@ -47,17 +55,27 @@ void PcRestoreFlags(uint16_t flags) {
   Pc(0).SetInterruptsEnabled((flags & kInterruptFlag) != 0);
 }
 
-FarPtr PcGetVector(uint8_t vector) { return Pc(kMemoryCost).GetVector(vector); }
-void PcSetVector(uint8_t vector, FarPtr entry) { Pc(kMemoryCost).SetVector(vector, entry); }
+FarPtr PcGetVector(uint8_t vector) {
+  return Pc(kMemoryCost).GetVector(vector);
+}
+void PcSetVector(uint8_t vector, FarPtr entry) {
+  Pc(kMemoryCost).SetVector(vector, entry);
+}
 
 FarPtr PcHandlerEntry(InterruptHandler handler, void* context) {
   Machine& machine = Pc(0);
   return machine.EntryFor(handler, context, CurrentOwner(machine));
 }
 
-void PcCallAsInterrupt(FarPtr entry, Regs& regs) { Pc(kCallCost).CallEntry(entry, regs, true); }
-void PcCallFar(FarPtr entry, Regs& regs) { Pc(kCallCost).CallEntry(entry, regs, false); }
-void PcInterrupt(uint8_t vector, Regs& regs) { Pc(kCallCost).RaiseInterrupt(vector, regs); }
+void PcCallAsInterrupt(FarPtr entry, Regs& regs) {
+  Pc(kCallCost).CallEntry(entry, regs, true);
+}
+void PcCallFar(FarPtr entry, Regs& regs) {
+  Pc(kCallCost).CallEntry(entry, regs, false);
+}
+void PcInterrupt(uint8_t vector, Regs& regs) {
+  Pc(kCallCost).RaiseInterrupt(vector, regs);
+}
 
 uint8_t PcPeekByte(uint16_t segment, uint16_t offset) {
   return *Pc(kMemoryCost).At(segment, offset);
@@ -83,9 +101,15 @@ FarPtr PcFarAddressOf(const void* data) {
   return FarPtr{uint16_t(linear & 0xF), uint16_t(linear >> 4)};
 }
 
-void* PcAllocate(uint16_t size) { return Pc(kCallCost).Allocate(size); }
-void PcRelease(void* block, uint16_t size) { Pc(kCallCost).Release(block, size); }
-uint32_t PcLargestFreeBlock() { return Pc(kCallCost).LargestFreeBlock(); }
+void* PcAllocate(uint16_t size) {
+  return Pc(kCallCost).Allocate(size);
+}
+void PcRelease(void* block, uint16_t size) {
+  Pc(kCallCost).Release(block, size);
+}
+uint32_t PcLargestFreeBlock() {
+  return Pc(kCallCost).LargestFreeBlock();
+}
 
 uint8_t PcFileMode() {
   sim::Process* run = Pc(0).CurrentRun();
@@ -129,7 +153,8 @@ bool PcCloseFile(PcFile file) {
 
 bool PcFileAttributes(TextView name, uint8_t& attributes) {
   Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Attributes(name, attributes); });
+  return machine.Dos().InsideDos(
+      [&] { return machine.Dos().Files().Attributes(name, attributes); });
 }
 
 bool PcDeleteFile(TextView name) {
@@ -154,14 +179,17 @@ struct Tail {
 
 Tail ReadTail(Machine& machine) {
   Tail tail{};
-  const uint16_t psp = machine.CurrentRun() ? machine.CurrentRun()->psp : machine.Dos().CurrentPsp();
+  const uint16_t psp =
+      machine.CurrentRun() ? machine.CurrentRun()->psp : machine.Dos().CurrentPsp();
   tail.length = *machine.At(psp, 0x80);
   if (tail.length > 127) tail.length = 127;
   std::memcpy(tail.chars, machine.At(psp, 0x81), tail.length);
   return tail;
 }
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -263,7 +291,9 @@ void PcKeepResident(uint8_t code, uint16_t paragraphs) {
 
 // ---- Text console ----
 
-void PcWrite(TextView text) { Pc(kCallCost * (1 + text.length / 8)).Console().Write(text); }
+void PcWrite(TextView text) {
+  Pc(kCallCost * (1 + text.length / 8)).Console().Write(text);
+}
 
 void PcSetWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) {
   Pc(kCallCost).Console().SetWindow(left, top, right, bottom);
@@ -273,13 +303,27 @@ void PcGetWindow(uint8_t& left, uint8_t& top, uint8_t& right, uint8_t& bottom) {
   Pc(kCallCost).Console().GetWindow(left, top, right, bottom);
 }
 
-void PcGotoXY(uint8_t column, uint8_t row) { Pc(kCallCost).Console().GotoXY(column, row); }
-uint8_t PcWhereX() { return Pc(kCallCost).Console().WhereX(); }
-uint8_t PcWhereY() { return Pc(kCallCost).Console().WhereY(); }
-void PcSetTextAttribute(uint8_t attribute) { Pc(0).Console().SetAttribute(attribute); }
-uint8_t PcTextAttribute() { return Pc(0).Console().Attribute(); }
-void PcClearScreen() { Pc(kCallCost * 50).Console().ClearScreen(); }
-void PcClearToLineEnd() { Pc(kCallCost * 5).Console().ClearToLineEnd(); }
+void PcGotoXY(uint8_t column, uint8_t row) {
+  Pc(kCallCost).Console().GotoXY(column, row);
+}
+uint8_t PcWhereX() {
+  return Pc(kCallCost).Console().WhereX();
+}
+uint8_t PcWhereY() {
+  return Pc(kCallCost).Console().WhereY();
+}
+void PcSetTextAttribute(uint8_t attribute) {
+  Pc(0).Console().SetAttribute(attribute);
+}
+uint8_t PcTextAttribute() {
+  return Pc(0).Console().Attribute();
+}
+void PcClearScreen() {
+  Pc(kCallCost * 50).Console().ClearScreen();
+}
+void PcClearToLineEnd() {
+  Pc(kCallCost * 5).Console().ClearToLineEnd();
+}
 
 void PcDelayMs(uint16_t milliseconds) {
   // The run-time's delay is a calibrated busy loop: time passes, interrupts are served.

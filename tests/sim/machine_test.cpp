@@ -36,8 +36,12 @@ struct Probe {
   void Main() {}
 };
 
-uint16_t KeyHead() { return PcPeekWord(kBiosDataSegment, kBdaKeyHead); }
-uint16_t KeyTail() { return PcPeekWord(kBiosDataSegment, kBdaKeyTail); }
+uint16_t KeyHead() {
+  return PcPeekWord(kBiosDataSegment, kBdaKeyHead);
+}
+uint16_t KeyTail() {
+  return PcPeekWord(kBiosDataSegment, kBdaKeyTail);
+}
 
 TEST(SimInterrupts, IrqReachesItsVectorOnlyWhileEnabledAndUnmasked) {
   sim::Machine pc;

@@ -1,0 +1,450 @@
+// Tests of the INI engine on the simulated PC: lookups, changes, the save sequence and its faults.
+#include "zorcfg/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/bounded_string.h"
+#include "pc/pc.h"
+#include "pc/sim/dos.h"
+#include "pc/sim/dos_files.h"
+#include "pc/sim/machine.h"
+
+namespace {
+
+// The lines as the engine writes them: each followed by CR LF.
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+const char* const kNill = "NILL";
+
+// One program run with an engine, begun afresh for each test.
+class IniTest : public ::testing::Test {
+ protected:
+  struct Host {
+    IniEngine ini;
+    void Main() {}
+  };
+
+  void SetUp() override { Start(); }
+  void TearDown() override {
+    if (pc_.Running()) pc_.End();
+  }
+  void Start(sim::ProgramLayout layout = {}) { host_ = &pc_.Begin<Host>("", layout); }
+
+  sim::DosFiles& Drive() { return pc_.Dos().Files(); }
+  IniEngine& Ini() { return host_->ini; }
+
+  std::string Read(const char* file, const char* section, const char* key,
+                   const char* fallback = "<default>") {
+    const IniText value = Ini().IniReadString(View(file), View(section), View(key), View(fallback));
+    return std::string(value.cells, value.length);
+  }
+  int16_t Write(const char* file, const std::string& section, const std::string& key,
+                const std::string& value) {
+    return Ini().IniWriteString(View(file), sim::ViewOf(section), sim::ViewOf(key),
+                                sim::ViewOf(value));
+  }
+  int16_t Save(const char* file) { return Write(file, kNill, kNill, kNill); }
+  // The file's bytes, or "<none>" when it is not on C:.
+  std::string File(const char* name) {
+    std::string content;
+    return Drive().Get(name, content) ? content : "<none>";
+  }
+
+  sim::Machine pc_;
+  Host* host_ = nullptr;
+};
+
+TEST_F(IniTest, MissingFileReadsDefaultsAndCreatesNothingUntilTheProgramEnds) {
+  EXPECT_EQ(Read("ZOR", "LCD", "NAME", "NONE"), "NONE");
+  EXPECT_EQ(Ini().IniReadInteger(View("ZOR"), View("LCD"), View("BAUD"), -12), -12);
+  EXPECT_EQ(Ini().IniReadWord(View("ZOR"), View("GAMEPAD"), View("START"), 65535), 65535);
+  for (const char* name : {"ZOR.INI", "ZOR.BAK", "ZOR.TMP"}) {
+    EXPECT_FALSE(Drive().Exists(name)) << name;
+  }
+  // The cache of the missing file, empty, is what the exit save writes.
+  pc_.End();
+  EXPECT_EQ(File("ZOR.INI"), "");
+  EXPECT_FALSE(Drive().Exists("ZOR.BAK"));
+  EXPECT_FALSE(Drive().Exists("ZOR.TMP"));
+}
+
+TEST_F(IniTest, HiddenSystemAndDirectoryEntriesAreNotLoaded) {
+  struct Case {
+    const char* what;
+    uint8_t attributes;
+  };
+  for (const Case& c : std::vector<Case>{{"hidden", kAttrHidden}, {"system", kAttrSystem}}) {
+    Drive().Put("ZOR.INI", "[LCD]\r\nNAME=Display1\r\n", c.attributes);
+    Ini().IniDropCache();
+    EXPECT_EQ(Read("ZOR", "LCD", "NAME"), "<default>") << c.what;
+  }
+  Drive().Put("ZOR.INI", "[LCD]\r\nNAME=Display1\r\n", kAttrReadOnly);
+  Ini().IniDropCache();
+  EXPECT_EQ(Read("ZOR", "LCD", "NAME"), "Display1") << "read-only is an ordinary file";
+  Drive().MakeDirectory("ZORGP.INI");
+  EXPECT_EQ(Read("ZORGP", "GAMEPADS", "GAMEPAD1"), "<default>");
+}
+
+TEST_F(IniTest, FirstSaveOfANewFileWritesItsLinesAndNoBackup) {
+  EXPECT_EQ(Write("ZOR", "LCD", "NAME", "Display1"), IniEngine::kNotSaved);
+  EXPECT_FALSE(Drive().Exists("ZOR.INI")) << "changes stay in the cache until a save";
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[LCD]", "NAME=Display1"}));
+  EXPECT_FALSE(Drive().Exists("ZOR.BAK"));
+  EXPECT_FALSE(Drive().Exists("ZOR.TMP"));
+}
+
+TEST_F(IniTest, SectionHeadersMatchUpToTheFirstBracketWithoutRegardToCase) {
+  struct Case {
+    const char* header;
+    bool isLcd;
+  };
+  for (const Case& c : std::vector<Case>{{"[LCD]", true},
+                                         {"[lcd]", true},
+                                         {"[Lcd]", true},
+                                         {"[LCD] comment", true},
+                                         {"[LCD] ; main display", true},
+                                         {"[LCD]]", true},
+                                         {"[ LCD ]", false},
+                                         {" [LCD]", false},
+                                         {"[LCD", false},
+                                         {"[LCDCFG]", false},
+                                         {"[LC]D]", false}}) {
+    Drive().Put("ZOR.INI", std::string(c.header) + "\r\nNAME=Display1\r\n");
+    Ini().IniDropCache();
+    EXPECT_EQ(Read("ZOR", "LCD", "NAME"), c.isLcd ? "Display1" : "<default>") << c.header;
+  }
+}
+
+TEST_F(IniTest, KeyLookupsSplitAtTheFirstEqualsSignAndTakeTheFirstMatch) {
+  Drive().Put("ZORLCD.INI", Crlf({"[SPACED]", "BAUD = 9600", "[LCD]", "BAUD=9600", "CMD=A=B",
+                                  "NAME=Display One", "CLRSCR=", ";STOP=1", "X=20", "X=40",
+                                  "NOEQUALS", "[EMPTY]", "[LCD]", "Y=4", "STOP=2"}));
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"SPACED", "BAUD", "<default>"},  // the key is "BAUD " with its blank
+           {"SPACED", "BAUD ", " 9600"},     // nothing is trimmed
+           {"LCD", "BAUD", "9600"},
+           {"lcd", "baud", "9600"},
+           {"LCD", "CMD", "A=B"},
+           {"LCD", "NAME", "Display One"},  // values keep their case
+           {"LCD", "CLRSCR", ""},           // present and empty: not the default
+           {"LCD", "STOP", "<default>"},    // a comment line is no key, nor is the later section
+           {"LCD", ";STOP", "<default>"},
+           {"LCD", "X", "20"},
+           {"LCD", "Y", "<default>"},
+           {"LCD", "NOEQUALS", "<default>"},
+           {"EMPTY", "X", "<default>"},
+           {"MISSING", "BAUD", "<default>"}}) {
+    EXPECT_EQ(Read("ZORLCD", c.section, c.key), c.value) << c.section << " " << c.key;
+  }
+}
+
+TEST_F(IniTest, NumbersAreReadAsCompleteDecimalsInTheirRange) {
+  Drive().Put("ZORGP.INI",
+              Crlf({"[PAD]", "PLAIN=512", "NEG=-129", "PLUS=+7", "EMPTY=", "TAIL=12a", "BLANK= 5",
+                    "SIGN=-", "BIG=40000", "HUGE=99999999999", "MIN=-32768", "HEX=$10"}));
+  struct Case {
+    const char* key;
+    int16_t integer;
+    uint16_t word;
+  };
+  for (const Case& c : std::vector<Case>{{"PLAIN", 512, 512},
+                                         {"NEG", -129, 4321},
+                                         {"PLUS", 7, 7},
+                                         {"EMPTY", -1, 4321},
+                                         {"TAIL", -1, 4321},
+                                         {"BLANK", -1, 4321},
+                                         {"SIGN", -1, 4321},
+                                         {"BIG", -1, 40000},
+                                         {"HUGE", -1, 4321},
+                                         {"MIN", -32768, 4321},
+                                         {"HEX", -1, 4321},
+                                         {"ABSENT", -1, 4321}}) {
+    EXPECT_EQ(Ini().IniReadInteger(View("ZORGP"), View("PAD"), View(c.key), -1), c.integer)
+        << c.key;
+    EXPECT_EQ(Ini().IniReadWord(View("ZORGP"), View("PAD"), View(c.key), 4321), c.word) << c.key;
+  }
+}
+
+TEST_F(IniTest, IntegersAreWrittenAsSignedDecimals) {
+  for (int16_t value : {int16_t(0), int16_t(255), int16_t(-1), int16_t(32767), int16_t(-32768)}) {
+    Ini().IniWriteInteger(View("ZORGP"), View("PAD"), View("XNONE"), value);
+    EXPECT_EQ(Read("ZORGP", "PAD", "XNONE"), std::to_string(value));
+    EXPECT_EQ(Ini().IniReadInteger(View("ZORGP"), View("PAD"), View("XNONE"), 1), value);
+  }
+  EXPECT_EQ(Save("ZORGP"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZORGP.INI"), Crlf({"[PAD]", "XNONE=-32768"}));
+}
+
+TEST_F(IniTest, LoadingDropsEmptyLinesAndCarriageReturnsAndStopsAtCtrlZ) {
+  Drive().Put("ZOR.INI",
+              "\r\n\r\n;top\r\n[A]\r\n\r\n\r\nK=a\rb\r\nF=\xFF\n\n\n"
+              "[B]\n;BAUD=1\nZ=1\x1A"
+              "Y=2\r\n[C]\r\n");
+  EXPECT_EQ(Read("ZOR", "A", "K"), "ab");
+  EXPECT_EQ(Read("ZOR", "A", "F"), "\xFF");
+  EXPECT_EQ(Read("ZOR", "B", "Z"), "1");
+  EXPECT_EQ(Read("ZOR", "B", "Y"), "<default>");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"),
+            Crlf({";top", "", "[A]", "K=ab", "F=\xFF", "", "[B]", ";BAUD=1", "Z=1"}));
+}
+
+TEST_F(IniTest, ALastLineWithoutLineEndAndALongLineAreKept) {
+  const std::string tail(298, 'x');
+  Drive().Put("ZOR.INI", "[A]\r\nL=" + tail + "\r\nM=1\r\n[B]\r\nN=2");
+  EXPECT_EQ(Read("ZOR", "A", "L"), std::string(253, 'x'));  // the line's first 255 characters
+  EXPECT_EQ(Read("ZOR", "A", "M"), "1");
+  EXPECT_EQ(Read("ZOR", "B", "N"), "2");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[A]", "L=" + std::string(253, 'x'), "M=1", "", "[B]", "N=2"}));
+}
+
+TEST_F(IniTest, SettingKeysReplacesTheFirstMatchInPlaceAndAddsMissingOnesAtTheSectionEnd) {
+  Drive().Put("ZOR.INI",
+              Crlf({"; active configuration", "[LCD]", "NAME=Old", "BAUD=1200", "BAUD=2400",
+                    ";BAUD=1", "", "[GAMEPAD]", "NAME=NONE", "[LCD]", "NAME=Second"}));
+  Write("ZOR", "lcd", "name", "Display1");  // the key is written as the caller spells it
+  Write("ZOR", "LCD", "BAUD", "9600");
+  Write("ZOR", "LCD", "STOP", "1");
+  Write("ZOR", "GAMEPAD", "NAME", "nill");  // "NILL" deletes only in upper case
+  Write("ZOR", "LCDCFG", "LINE1", "B");
+  Write("ZOR", "LCDCFG", "LINE2", "A");
+  Write("ZOR", "LCD", "VALUE", std::string(300, 'v'));
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"),
+            Crlf({"; active configuration", "", "[LCD]", "name=Display1", "BAUD=9600", "BAUD=2400",
+                  ";BAUD=1", "STOP=1", "VALUE=" + std::string(249, 'v'), "", "[GAMEPAD]",
+                  "NAME=nill", "", "[LCD]", "NAME=Second", "", "[LCDCFG]", "LINE1=B", "LINE2=A"}));
+}
+
+TEST_F(IniTest, DeletionsAndInsertionsBesideAnEmptyLastSection) {
+  const std::string start = Crlf({"[A]", "K=1", "", "[B]"});
+  struct Case {
+    const char* what;
+    std::string section, key, value;
+    std::string result;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"last key deleted, header kept", "A", "K", kNill, Crlf({"[A]", "", "[B]"})},
+           {"key inserted before the empty section", "A", "J", "2",
+            Crlf({"[A]", "K=1", "J=2", "", "[B]"})},
+           {"key inserted into the empty last section", "B", "J", "2",
+            Crlf({"[A]", "K=1", "", "[B]", "J=2"})},
+           {"only the first section deleted", "A", kNill, kNill, Crlf({"[B]"})},
+           {"empty last section deleted", "b", kNill, kNill, Crlf({"[A]", "K=1"})},
+           {"missing key left alone", "A", "X", kNill, start},
+           {"missing section left alone", "C", kNill, kNill, start},
+           {"lower-case markers set a key", "A", "nill", "nill",
+            Crlf({"[A]", "K=1", "nill=nill", "", "[B]"})},
+           {"a NILL key with a value is set", "A", kNill, "0",
+            Crlf({"[A]", "K=1", "NILL=0", "", "[B]"})},
+       }) {
+    Drive().Put("ZOR.INI", start);
+    Ini().IniDropCache();
+    EXPECT_EQ(Write("ZOR", c.section, c.key, c.value), IniEngine::kNotSaved) << c.what;
+    EXPECT_EQ(Save("ZOR"), IniEngine::kSaved) << c.what;
+    EXPECT_EQ(File("ZOR.INI"), c.result) << c.what;
+  }
+}
+
+TEST_F(IniTest, TheSaveMarkersMatchInAnyCase) {
+  Write("ZOR", "LCD", "NAME", "NONE");
+  EXPECT_EQ(Write("ZOR", "nill", "Nill", "NILL"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[LCD]", "NAME=NONE"}));
+}
+
+TEST_F(IniTest, FileArgumentsNameTheBaseNameInTheCurrentDirectory) {
+  Drive().MakeDirectory("CFG");
+  Write("c:\\cfg\\zorlcd.dat", "LCDS", "LCD1", "Display1");
+  Write("ZORLCD", "LCDS", "LCD2", "Display2");  // the same file: nothing is dropped
+  EXPECT_EQ(Save("CFG/ZorLcd.Ini"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZORLCD.INI"), Crlf({"[LCDS]", "LCD1=Display1", "LCD2=Display2"}));
+  EXPECT_FALSE(Drive().Exists("CFG\\ZORLCD.INI"));
+
+  Write("ABCDEFGHIJ", "S", "K", "V");  // a base name is at most 8 characters
+  EXPECT_EQ(Save("abcdefgh"), IniEngine::kSaved);
+  EXPECT_EQ(File("ABCDEFGH.INI"), Crlf({"[S]", "K=V"}));
+}
+
+TEST_F(IniTest, SwitchingFilesDropsUnsavedChanges) {
+  const std::string zor = Crlf({"[LCD]", "NAME=Display1"});
+  Drive().Put("ZOR.INI", zor);
+  Write("ZOR", "LCD", "NAME", "Changed");
+  Write("ZORLCD", "LCDS", "LCD1", "Display1");
+  EXPECT_EQ(Read("ZORLCD", "LCD", "NAME"), "<default>") << "the write went to ZORLCD's lines";
+  EXPECT_EQ(Save("ZORLCD"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZORLCD.INI"), Crlf({"[LCDS]", "LCD1=Display1"}));
+
+  EXPECT_EQ(Read("ZOR", "LCD", "NAME"), "Display1");
+  Write("ZOR", "LCD", "NAME", "Lost");
+  Ini().IniDropCache();
+  EXPECT_EQ(Read("ZOR", "LCD", "NAME"), "Display1");
+  EXPECT_EQ(File("ZOR.INI"), zor);
+}
+
+TEST_F(IniTest, EachSaveKeepsThePreviousFileAsBackup) {
+  Drive().Put("ZOR.INI", Crlf({"[LCD]", "NAME=Old"}));
+  Drive().Put("ZOR.BAK", "older");
+  Write("ZOR", "LCD", "NAME", "New");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.BAK"), Crlf({"[LCD]", "NAME=Old"}));
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[LCD]", "NAME=New"}));
+  EXPECT_EQ(Read("ZOR", "LCD", "NAME"), "New") << "the cache stays loaded";
+
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.BAK"), File("ZOR.INI"));
+  EXPECT_FALSE(Drive().Exists("ZOR.TMP"));
+}
+
+// A link installed before the engine's, which looks at drive C: when it runs.
+std::vector<std::string> cleanupSeen;
+struct EarlierModule {
+  CleanupLink previous = PcSetCleanup(CleanupLink{&Run, this});
+  static void Run(void*) {
+    std::string content;
+    sim::Machine::Current().Dos().Files().Get("ZOR.INI", content);
+    cleanupSeen.push_back(content);
+  }
+};
+struct ProgramWithTwoModules {
+  EarlierModule earlier;
+  IniEngine ini;
+  void Main() { ini.IniWriteString(View("ZOR"), View("LCD"), View("NAME"), View("AtExit")); }
+};
+
+TEST(IniExitTest, ProgramEndSavesTheCacheThenRunsTheEarlierLink) {
+  sim::Machine pc;
+  cleanupSeen.clear();
+  pc.Run<ProgramWithTwoModules>("");
+  EXPECT_EQ(cleanupSeen, std::vector<std::string>{Crlf({"[LCD]", "NAME=AtExit"})});
+  std::string content;
+  EXPECT_FALSE(pc.Dos().Files().Get("ZOR.TMP", content));
+}
+
+// The save sequence with one of its steps failing, from ZOR.INI and ZOR.BAK that hold old texts.
+TEST_F(IniTest, AFailedStepOfTheSaveStopsItThereAndKeepsWhatWasDone) {
+  const std::string ini = Crlf({"[A]", "K=old"});
+  const std::string bak = "older";
+  const std::string saved = Crlf({"[A]", "K=new", "M=2"});
+  const std::string none = "<none>";
+  struct Case {
+    const char* what;
+    sim::FileOp op;
+    int skip;
+    std::string ini, bak, tmp;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"create", sim::FileOp::kCreate, 0, ini, bak, none},
+           {"second line write", sim::FileOp::kWrite, 1, ini, bak, Crlf({"[A]", "M=2"})},
+           {"close", sim::FileOp::kClose, 0, ini, bak, saved},
+           {"delete of the backup", sim::FileOp::kDelete, 0, ini, bak, saved},
+           {"rename to the backup", sim::FileOp::kRename, 0, ini, none, saved},
+           {"rename to the file", sim::FileOp::kRename, 1, none, ini, saved},
+       }) {
+    pc_.End();
+    Start();
+    Drive().Delete(sim::ViewOf("ZOR.TMP"));
+    Drive().Put("ZOR.INI", ini);
+    Drive().Put("ZOR.BAK", bak);
+    Write("ZOR", "A", "K", "new");
+    Write("ZOR", "A", "M", "2");
+    Drive().FailNext(c.op, c.skip);
+    EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved) << c.what;
+    EXPECT_EQ(File("ZOR.INI"), c.ini) << c.what;
+    EXPECT_EQ(File("ZOR.BAK"), c.bak) << c.what;
+    EXPECT_EQ(File("ZOR.TMP"), c.tmp) << c.what;
+    Drive().ClearFaults();
+    Ini().IniDropCache();  // no exit save between the cases
+  }
+}
+
+TEST_F(IniTest, AFailedLineWriteKeepsEveryLaterSaveOfThatCacheFromReplacingTheFile) {
+  const std::string old = Crlf({"[A]", "K=old"});
+  Drive().Put("ZOR.INI", old);
+  Write("ZOR", "A", "K", "new");
+  Drive().FailNext(sim::FileOp::kWrite);
+  EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
+  EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
+  EXPECT_EQ(File("ZOR.INI"), old);
+
+  Ini().IniDropCache();
+  Write("ZOR", "A", "K", "again");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[A]", "K=again"}));
+}
+
+// A file that could not be opened, or was read only in part, is never replaced: no save of that
+// cache succeeds, the exit save included, until the cache is dropped.
+TEST_F(IniTest, ACacheOfAnIncompleteLoadIsNeverSaved) {
+  std::string content = "[A]\r\n";
+  for (int i = 0; i < 40; ++i) content += "KEY" + std::to_string(10 + i) + "=1\r\n";
+  struct Case {
+    const char* what;
+    sim::FileOp op;
+    int skip;
+    const char* firstKey;  // what the partial cache still answers
+  };
+  for (const Case& c : std::vector<Case>{{"open", sim::FileOp::kOpen, 0, "<default>"},
+                                         {"second read", sim::FileOp::kRead, 1, "1"}}) {
+    Drive().Put("ZOR.INI", content);
+    Drive().FailNext(c.op, c.skip);
+    EXPECT_EQ(Read("ZOR", "A", "KEY10"), c.firstKey) << c.what;
+    EXPECT_EQ(Read("ZOR", "A", "KEY49"), "<default>") << c.what;
+    Write("ZOR", "A", "KEY49", "2");
+    EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved) << c.what;
+    pc_.End();
+    EXPECT_EQ(File("ZOR.INI"), content) << c.what;
+    EXPECT_FALSE(Drive().Exists("ZOR.BAK")) << c.what;
+    EXPECT_FALSE(Drive().Exists("ZOR.TMP")) << c.what;
+    Start();
+  }
+
+  // Dropped, the cache is loaded afresh and saves again.
+  Drive().FailNext(sim::FileOp::kOpen);
+  EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
+  Ini().IniDropCache();
+  EXPECT_EQ(Read("ZOR", "A", "KEY49"), "1");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.BAK"), content);
+}
+
+TEST_F(IniTest, AHeapTooSmallForTheWholeFileLeavesItAlone) {
+  const std::string content = Crlf({"[A]", "K=1", "L=" + std::string(250, 'l'), "M=3"});
+  Drive().Put("ZOR.INI", content);
+  pc_.End();
+  Start(sim::ProgramLayout{256});
+  EXPECT_EQ(Read("ZOR", "A", "K"), "1");
+  EXPECT_EQ(Read("ZOR", "A", "M"), "<default>");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
+  pc_.End();
+  EXPECT_EQ(File("ZOR.INI"), content);
+  EXPECT_FALSE(Drive().Exists("ZOR.TMP"));
+}
+
+TEST_F(IniTest, WithoutHeapForTheCacheReadsGiveDefaultsAndWritesDoNothing) {
+  Drive().Put("ZOR.INI", Crlf({"[A]", "K=1"}));
+  pc_.End();
+  Start(sim::ProgramLayout{0});
+  EXPECT_EQ(Read("ZOR", "A", "K"), "<default>");
+  EXPECT_EQ(Write("ZOR", "A", "K", "2"), IniEngine::kNotSaved);
+  EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
+  pc_.End();
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[A]", "K=1"}));
+  EXPECT_FALSE(Drive().Exists("ZOR.TMP"));
+  EXPECT_FALSE(Drive().Exists("ZOR.BAK"));
+}
+
+}  // namespace
