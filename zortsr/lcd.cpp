@@ -53,11 +53,11 @@ void LcdCommands::LcdDrawSpectrum(uint8_t column, uint8_t row, uint8_t width,
                                   const BandLevels& levels) {
   LcdGoto(column, row);
   uint8_t bars = width;
-  if (bars > kLcdBandCount) {
+  if (bars > kSpectrumBandCount) {
     if (bars <= kCenteredMaxWidth) {
-      for (uint8_t i = 0; i < (bars - kLcdBandCount) / 2; ++i) LcdSendByte(' ');
+      for (uint8_t i = 0; i < (bars - kSpectrumBandCount) / 2; ++i) LcdSendByte(' ');
     }
-    bars = kLcdBandCount;
+    bars = kSpectrumBandCount;
   }
   if (bars < kSpreadMinBars) bars = kSpreadMinBars;
   if (bars > kSpreadMaxBars) {

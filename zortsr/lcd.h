@@ -34,7 +34,7 @@ constexpr uint8_t kSpectrumEmpty = 0x20;   // a band at level 0 or 1
 constexpr uint8_t kSpectrumLowest = 0x5F;  // "_", a band at level 2 or 3
 
 // ---- Spectrum analyser ----
-constexpr uint8_t kLcdBandCount = 32;
+constexpr uint8_t kSpectrumBandCount = 32;  // bands of the player's analyser
 constexpr uint8_t kSpreadMinBars = 4;  // fewer cells still get this many bars
 constexpr uint8_t kSpreadMaxBars = 9;  // from 10 bars on, bar k shows band k
 constexpr uint8_t kCenteredMaxWidth = 40;
@@ -47,7 +47,7 @@ inline constexpr uint8_t SpectrumSteps[kSpreadMaxBars - kSpreadMinBars + 1][kSpr
     {1, 2, 4, 7, 12, 17, 23}, {1, 2, 3, 6, 9, 13, 18, 23}, {1, 2, 3, 5, 7, 10, 14, 18, 23},
 };
 
-using BandLevels = uint8_t[kLcdBandCount];  // 0 to 15 each, band 1 first
+using BandLevels = uint8_t[kSpectrumBandCount];  // 0 to 15 each, band 1 first
 
 // The operations that write to the LCD. The settings are read at every call, so a program that
 // fills its own LcdSettings (the resident program's loader, or the text utility's reader) uses

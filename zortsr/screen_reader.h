@@ -9,6 +9,7 @@
 
 #include "common/bounded_string.h"  // BoundedString
 #include "common/gamepad.h"         // GamepadDecoder
+#include "zortsr/lcd.h"             // kSpectrumBandCount
 
 // ---- Cells of the player's screen ----
 uint8_t PlayerScreenCharacter(uint8_t row, uint8_t column);
@@ -17,7 +18,6 @@ inline uint8_t PlayerScreenForeground(uint8_t row, uint8_t column) {
   return uint8_t(PlayerScreenAttribute(row, column) & 0x0F);
 }
 
-constexpr uint8_t kSpectrumBandCount = 32;
 constexpr uint8_t kSlotTextLength = 40;  // band, album and title, kept filled with spaces to 40
 
 // The six mixer values in the order the mixer view reads and shows them.

@@ -52,8 +52,12 @@ void Uart::SetKind(UartKind kind) {
   Reset();
 }
 
+// A device plugged in later still learns how the line is set and what the modem lines say.
 void Uart::Attach(SerialLine* device) {
   device_ = device;
+  if (device_ == nullptr) return;
+  device_->OnLineSettings(Baud(), regs_.lcr);
+  device_->OnModemControl(regs_.mcr);
 }
 
 // ---- Timing ----

@@ -168,8 +168,9 @@ TEST(UartRegisters, DivisorLatchScratchAndLineSettingsReport) {
   com.Out(kUartLcr, 0x1B);
   com.Out(kUartScratch, 0xA5);
   EXPECT_EQ(com.In(kUartScratch), 0xA5);
-  const std::vector<std::pair<uint32_t, uint8_t>> reported = {{300, 0x1B}};
-  EXPECT_EQ(com.line.settings, reported) << "one report, when the latch closed";
+  // The power-on settings when the device was attached, then one report when the latch closed.
+  const std::vector<std::pair<uint32_t, uint8_t>> reported = {{9600, 0x00}, {300, 0x1B}};
+  EXPECT_EQ(com.line.settings, reported);
 }
 
 TEST(UartFifo, ReceivedDataInterruptAtTheTriggerLevel) {
@@ -319,7 +320,7 @@ TEST(UartLoopback, MirrorsModemControlAndReturnsTransmittedBytes) {
   EXPECT_EQ(com.In(kUartData), 'L');
   EXPECT_EQ(com.In(kUartLsr) & kLsrDataReady, 0);
   EXPECT_TRUE(com.line.bytes.empty()) << "nothing goes out on the line";
-  const std::vector<uint8_t> modemControl = {0x16, 0x19};
+  const std::vector<uint8_t> modemControl = {0x00, 0x16, 0x19};  // the first at attaching
   EXPECT_EQ(com.line.modemControl, modemControl);
 }
 
