@@ -148,3 +148,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MixerLayouts,
                          });
 
 }  // namespace
+
+namespace {
+
+// Widths the layouts were not made for (a bad X= gives 0): every mode and the mixer still finish,
+// write only from the slots' own cells and send a bounded number of bytes.
+TEST(LineRenderers, UnusableWidthsStayWithinTheSlots) {
+  const std::string lines[4] = {"TNN", "TSB", "B", "S"};
+  for (uint8_t width : {0, 1, 2, 3, 255}) {
+    test::DisplayPath path(20, 4, lines);
+    path.host->config.lcd.LcdWidth = width;
+    ShowTrack(path.player);
+    const uint64_t sent = path.Tick();
+    EXPECT_LE(sent, 4u * (4u + 3u + 40u + 4u)) << "width " << int(width);
+    path.host->task.DisplayMode = kMixerView;
+    EXPECT_LE(path.Tick(), 6u * (4u + 7u)) << "width " << int(width);
+  }
+}
+
+}  // namespace
