@@ -321,24 +321,30 @@ void TextUi::PressButton(const Button& button, uint16_t row, uint8_t attribute, 
   PutTextAt(uint16_t(button.column + 1), row, button.text, attribute);
 }
 
-// Draws `count` buttons and reads keys until Enter, which presses the selected button and gives
-// its number, or Esc, which gives 0. With two, Left and Right move the selection.
+// Draws `count` buttons and reads keys until Enter, which gives the selected button's number, or
+// Esc, which gives 0; either way the selected button is pressed. With two, Left and Right move
+// the selection.
 uint16_t TextUi::ChooseButton(const Button* buttons, uint8_t count, uint16_t selected, uint16_t row,
                               uint8_t highlight, uint8_t plain, uint8_t shadow) {
+  bool escaped = false;
   for (bool redraw = true;;) {
     for (uint8_t number = 1; redraw && number <= count; ++number) {
       DrawButton(buttons[number - 1], row, number == selected ? highlight : plain, shadow);
     }
     const uint16_t key = ReadKey();
-    if (key == kKeyEsc) return 0;
+    if (key == kKeyEsc) {
+      escaped = true;
+      break;
+    }
     if (LowByte(key) == kCharEnter) break;
     const uint8_t scan = HighByte(key);
     redraw = count == 2 && (scan == kScanLeft || scan == kScanRight);
     if (redraw) selected = scan == kScanLeft ? 1 : 2;
   }
+  // The selected button goes down whichever key ended the box; Esc still answers 0.
   PressButton(buttons[selected - 1], row, highlight, shadow);
   WaitForNextTick();
-  return selected;
+  return escaped ? 0 : selected;
 }
 
 // ---- Dialogs ----
