@@ -1,0 +1,69 @@
+// A stand-in for the music player as a foreground program: it shows the player screen, plays its
+// tracks with the time and analyser moving, and acts on the keystrokes it reads from the BIOS
+// keyboard buffer as the player does.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/player_screen.h"
+#include "pc/sim/machine.h"
+
+namespace dev {
+
+struct PlayerTrack {
+  std::string title;
+  int seconds = 180;  // length
+  int kilobits = 128;
+};
+
+struct PlayerDisc {
+  std::string band, album, year;
+  std::string directory;  // e.g. "C:\\MUSIC\\DISC1"
+  std::vector<PlayerTrack> tracks;
+};
+
+// The keystrokes the player understands (scan code high, character low).
+constexpr uint16_t kPlayerNextTrack = 0x4E2B;      // keypad plus
+constexpr uint16_t kPlayerPreviousTrack = 0x0C2D;  // minus of the main keyboard
+constexpr uint16_t kPlayerQuit = 0x011B;           // Esc
+constexpr uint16_t kPlayerPause = 0x1970;          // p
+constexpr uint16_t kPlayerVolumeUp = 0x342E;       // .
+constexpr uint16_t kPlayerVolumeDown = 0x332C;     // ,
+
+// Run it with `PlayerProgram& p = pc.Begin<PlayerProgram>(""); p.disc = ...; pc.Call([&]{
+// p.Main(); });` — Main() returns through PcExit when the player is told to quit.
+class PlayerProgram {
+ public:
+  PlayerProgram() : screen_(sim::Machine::Current()) {}
+
+  void Main();
+
+  PlayerDisc disc;
+  int startTrack = 1;  // from 1
+
+  struct Received {
+    uint16_t key;
+    sim::Nanos when;
+  };
+  std::vector<Received> received;  // every keystroke read, with the virtual time it was read
+  int currentTrack = 0;            // from 1 while playing
+  bool paused = false;
+  int volume = 85;
+
+ private:
+  void Play(int track);
+  void Act(uint16_t key);
+  void ShowTime();
+  void MoveAnalyser();
+
+  PlayerScreenDouble screen_;
+  int elapsed_ = 0;  // seconds into the track
+  uint32_t lastTick_ = 0;
+  int ticksInSecond_ = 0;
+  int analyserStep_ = 0;
+};
+
+}  // namespace dev
