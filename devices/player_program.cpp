@@ -38,7 +38,7 @@ void PlayerProgram::Main() {
   while (true) {
     uint16_t key = 0;
     if (TakeKey(key)) {
-      received.push_back({key, sim::Machine::Current().Now()});
+      if (keyLog != nullptr) keyLog->push_back({key, sim::Machine::Current().Now()});
       Act(key);
     }
     const uint32_t now = Ticks();

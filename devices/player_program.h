@@ -48,7 +48,9 @@ class PlayerProgram {
     uint16_t key;
     sim::Nanos when;
   };
-  std::vector<Received> received;  // every keystroke read, with the virtual time it was read
+  // Every keystroke read, with the virtual time it was read. The log belongs to the caller, so it
+  // outlives the run (the program's instance goes when it quits).
+  std::vector<Received>* keyLog = nullptr;
   int currentTrack = 0;            // from 1 while playing
   bool paused = false;
   int volume = 85;
