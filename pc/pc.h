@@ -64,6 +64,12 @@ void PcEnableInterrupts();
 uint16_t PcSaveFlagsAndDisable();     // returns the flags as they were, then disables
 void PcRestoreFlags(uint16_t flags);  // puts the interrupt flag back as saved
 
+// ---- The stack pointer pair SS:SP ----
+// Lets a handler run work on a stack of its own and come back to the interrupted one. Call
+// PcSetStackPointer only with interrupts disabled: no interrupt may land on a half-switched pair.
+FarPtr PcGetStackPointer();  // offset SP, segment SS
+void PcSetStackPointer(FarPtr stack);
+
 // ---- Vectors and handlers ----
 // A handler is an ordinary function. It runs with interrupts disabled, receives the interrupted
 // code's registers (changes to them are what the caller sees on return) and the context pointer it

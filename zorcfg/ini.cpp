@@ -314,8 +314,10 @@ int16_t IniEngine::IniReadInteger(TextView file, TextView section, TextView key,
 
 uint16_t IniEngine::IniReadWord(TextView file, TextView section, TextView key, uint16_t fallback) {
   const IniText text = IniReadString(file, section, key, DecimalText(fallback).View());
+  // A word written as a signed number (bit 15 set: -32768 to -1) reads as its low 16 bits, so
+  // button words round-trip whichever way they were written.
   const int32_t value = DecimalValue(text.View());
-  return value >= 0 && value <= UINT16_MAX ? uint16_t(value) : fallback;
+  return value >= INT16_MIN && value <= UINT16_MAX ? uint16_t(value) : fallback;
 }
 
 // ---- Changes ----

@@ -331,8 +331,9 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   process->id = nextProcessId_++;
   process->name = name;
   const uint32_t instanceParagraphs = uint32_t((instanceSize + 15) / 16);
+  const uint32_t stackParagraphs = (uint32_t(layout.stackBytes) + 15) / 16;
   const uint32_t heapParagraphs = (layout.heapBytes + 15) / 16;
-  const uint32_t total = kPspParagraphs + instanceParagraphs + heapParagraphs;
+  const uint32_t total = kPspParagraphs + instanceParagraphs + stackParagraphs + heapParagraphs;
   if (total > 0xFFFF) throw SimError("program " + name + " does not fit into memory");
   const uint16_t environment = AllocateParagraphs(layout.environmentParagraphs, process->id);
   const uint16_t psp = AllocateParagraphs(uint16_t(total), process->id);
@@ -340,11 +341,13 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   process->psp = psp;
   process->paragraphs = uint16_t(total);
   process->instance = (uint32_t(psp) + kPspParagraphs) * 16;
-  process->heapStart = process->instance + instanceParagraphs * 16;
+  process->stackSegment = uint16_t(psp + kPspParagraphs + instanceParagraphs);
+  process->heapStart = (uint32_t(process->stackSegment) + stackParagraphs) * 16;
   process->heapEnd = process->heapStart + heapParagraphs * 16;
   process->freeChunks.push_back({process->heapStart, heapParagraphs * 16});
   process->parentPsp = dos_->CurrentPsp();
   process->parentDta = dos_->Dta();
+  process->parentStack = stackPointer_;
 
   // The PSP: INT 20h at 00h, end of the block at 02h, the parent at 16h, the environment at 2Ch,
   // the command tail at 80h.
@@ -374,6 +377,7 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
 
   dos_->SetCurrentPsp(psp);
   dos_->SetDta(FarPtr{0x80, psp});
+  stackPointer_ = FarPtr{layout.stackBytes, process->stackSegment};
   processes_.push_back(std::move(process));
   runs_.push_back(processes_.back().get());
   deadline_ = now_ + stallLimit_;
@@ -421,6 +425,7 @@ uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
   if (!ended.resident) RestoreStartupVectors(process);
   dos_->SetCurrentPsp(process.parentPsp);
   dos_->SetDta(process.parentDta);
+  stackPointer_ = process.parentStack;
   runs_.erase(std::find(runs_.begin(), runs_.end(), &process));
   lastExitCode_ = ended.code;
   if (ended.resident) {

@@ -68,6 +68,7 @@ struct Process {
   uint32_t instance = 0;    // linear address of the program's instance
   uint32_t heapStart = 0;   // linear address range of the heap arena
   uint32_t heapEnd = 0;
+  uint16_t stackSegment = 0;  // the program's stack, between its instance and its heap
   struct Chunk {
     uint32_t start, size;
   };
@@ -76,6 +77,7 @@ struct Process {
   uint8_t fileMode = kOpenReadWrite;  // the run-time's file-open mode
   uint16_t parentPsp = 0;
   FarPtr parentDta{0, 0};
+  FarPtr parentStack{0, 0};  // the CPU's SS:SP when the run began, back at its end
   std::vector<std::pair<uint8_t, FarPtr>> startupVectors;  // as before the run-time took them
   bool resident = false;
   bool alive = true;
@@ -85,6 +87,7 @@ struct Process {
 // How a program is laid out when it is started.
 struct ProgramLayout {
   uint32_t heapBytes = 0xF000;
+  uint16_t stackBytes = 0x4000;  // SP starts at the top, as the run-time sets it
   uint16_t environmentParagraphs = 4;
 };
 
@@ -136,6 +139,10 @@ class Machine {
   FarPtr EntryFor(InterruptHandler handler, void* context, int owner);
   FarPtr GetVector(uint8_t vector) const;
   void SetVector(uint8_t vector, FarPtr entry);
+  // The SS:SP pair. Nothing is pushed on the host, but a program run sets it to its own stack,
+  // gets its caller's back at its end, and a handler may switch it.
+  FarPtr StackPointer() const { return stackPointer_; }
+  void SetStackPointer(FarPtr stack) { stackPointer_ = stack; }
 
   // ---- I/O bus ----
   void MapPorts(uint16_t first, uint16_t last, PortDevice* device);
@@ -223,6 +230,7 @@ class Machine {
   uint64_t nextSequence_ = 0;
   std::vector<Event> events_;  // a min-heap on (when, sequence)
   bool interruptsEnabled_ = true;
+  FarPtr stackPointer_{0, 0};  // SS:SP; 0000:0000 at the prompt, outside every program
   bool inEvents_ = false;
   std::vector<Entry> entries_;
   struct PortRange {

@@ -55,6 +55,18 @@ void PcRestoreFlags(uint16_t flags) {
   Pc(0).SetInterruptsEnabled((flags & kInterruptFlag) != 0);
 }
 
+FarPtr PcGetStackPointer() {
+  return Pc(0).StackPointer();
+}
+
+void PcSetStackPointer(FarPtr stack) {
+  Machine& machine = Pc(0);
+  if (machine.InterruptsEnabled()) {
+    throw sim::SimError("the stack pointer was switched with interrupts enabled");
+  }
+  machine.SetStackPointer(stack);
+}
+
 FarPtr PcGetVector(uint8_t vector) {
   return Pc(kMemoryCost).GetVector(vector);
 }

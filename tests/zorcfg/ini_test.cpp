@@ -161,7 +161,7 @@ TEST_F(IniTest, NumbersAreReadAsCompleteDecimalsInTheirRange) {
     uint16_t word;
   };
   for (const Case& c : std::vector<Case>{{"PLAIN", 512, 512},
-                                         {"NEG", -129, 4321},
+                                         {"NEG", -129, 0xFF7F},  // a signed word reads as its low 16 bits
                                          {"PLUS", 7, 7},
                                          {"EMPTY", -1, 4321},
                                          {"TAIL", -1, 4321},
@@ -169,7 +169,7 @@ TEST_F(IniTest, NumbersAreReadAsCompleteDecimalsInTheirRange) {
                                          {"SIGN", -1, 4321},
                                          {"BIG", -1, 40000},
                                          {"HUGE", -1, 4321},
-                                         {"MIN", -32768, 4321},
+                                         {"MIN", -32768, 0x8000},
                                          {"HEX", -1, 4321},
                                          {"ABSENT", -1, 4321}}) {
     EXPECT_EQ(Ini().IniReadInteger(View("ZORGP"), View("PAD"), View(c.key), -1), c.integer)
