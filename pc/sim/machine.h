@@ -91,6 +91,15 @@ struct ProgramLayout {
   uint16_t environmentParagraphs = 4;
 };
 
+// The layout a program is built with: its class may state kStackBytes and kHeapBytes.
+template <class P>
+ProgramLayout LayoutOf() {
+  ProgramLayout layout;
+  if constexpr (requires { P::kStackBytes; }) layout.stackBytes = P::kStackBytes;
+  if constexpr (requires { P::kHeapBytes; }) layout.heapBytes = P::kHeapBytes;
+  return layout;
+}
+
 class Machine {
  public:
   explicit Machine(MachineOptions options = {});
@@ -163,12 +172,12 @@ class Machine {
   // built in the simulated memory of its block, whose Main() is the program. A resident program's
   // instance stays alive with its hooks; ResidentInstance<P>() finds it again.
   template <class P>
-  uint8_t Run(const std::string& commandLine, ProgramLayout layout = {});
+  uint8_t Run(const std::string& commandLine, ProgramLayout layout = LayoutOf<P>());
 
   // Starts a run without a Main(): the test calls the instance itself and ends the run with
   // End(). Call() runs a step that may end the program (PcExit).
   template <class P>
-  P& Begin(const std::string& commandLine, ProgramLayout layout = {});
+  P& Begin(const std::string& commandLine, ProgramLayout layout = LayoutOf<P>());
   void Call(const std::function<void()>& step);
   uint8_t End(uint8_t code = 0);  // normal end of the run begun last: the clean-up chain runs
   bool Running() const { return !runs_.empty(); }
