@@ -1,0 +1,176 @@
+// Scripted sessions of ZORCFG on the simulated PC: keys typed as the program takes them, the
+// screen looked at once it has settled, files on C: written and read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/bios_data.h"
+#include "pc/pc.h"
+#include "pc/sim/console.h"
+#include "pc/sim/dos.h"
+#include "pc/sim/dos_files.h"
+#include "pc/sim/keyboard_controller.h"
+#include "pc/sim/machine.h"
+#include "zorcfg/zorcfg.h"
+
+namespace zorcfg_test {
+
+constexpr uint16_t kEsc = 0x011B;
+constexpr uint16_t kEnter = 0x1C0D;
+constexpr uint16_t kUp = 0x4800;
+constexpr uint16_t kDown = 0x5000;
+constexpr uint16_t kRight = 0x4D00;
+constexpr uint16_t kPgUp = 0x4900;
+constexpr uint16_t kPgDn = 0x5100;
+constexpr uint16_t kBackspace = 0x0E08;
+
+// The screen as the user saw it, and as a person reads it in a failure message.
+struct Screen {
+  std::vector<uint8_t> chars, attributes;
+  std::string picture;
+
+  uint8_t Char(int column, int row) const { return chars.at((row - 1) * 80 + column - 1); }
+  uint8_t Attribute(int column, int row) const {
+    return attributes.at((row - 1) * 80 + column - 1);
+  }
+  std::string Text(int column, int row, int length) const {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += char(Char(column + i, row));
+    return text;
+  }
+  bool AttributeRun(int column, int row, int length, uint8_t attribute) const {
+    for (int i = 0; i < length; ++i) {
+      if (Attribute(column + i, row) != attribute) return false;
+    }
+    return true;
+  }
+  // The words of `rows` rows of a box `width` wide, single-spaced, as wrapped text reads.
+  std::string Words(int column, int row, int width, int rows) const {
+    std::string words;
+    for (int r = row; r < row + rows; ++r) {
+      for (char c : Text(column, r, width) + " ") {
+        if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+      }
+    }
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    return words;
+  }
+};
+
+inline Screen Capture(sim::Machine& pc) {
+  Screen screen;
+  for (uint8_t row = 1; row <= 25; ++row) {
+    for (uint8_t column = 1; column <= 80; ++column) {
+      screen.chars.push_back(pc.Console().CharAt(column, row));
+      screen.attributes.push_back(pc.Console().AttributeAt(column, row));
+    }
+  }
+  screen.picture = pc.Console().ScreenText();
+  return screen;
+}
+
+// A run of ZORCFG with a script: each key is typed once the program has taken the key before
+// from the BIOS buffer, and each look sees the screen once no key has been typed or waiting for
+// a while (the program then waits for the next one).
+class Session {
+ public:
+  explicit Session(sim::Machine& pc) : pc_(pc), state_(std::make_shared<State>()) {}
+
+  Session& Keys(std::initializer_list<uint16_t> keys) {
+    for (uint16_t key : keys) state_->steps.push_back(Step{key, nullptr});
+    return *this;
+  }
+  // Letters, digits and blanks as typed; the dialogs look only at the character byte.
+  Session& Type(const std::string& text) {
+    for (char c : text) state_->steps.push_back(Step{MakeWord(0x1E, uint8_t(c)), nullptr});
+    return *this;
+  }
+  Session& Look(std::function<void(const Screen&)> look) {
+    state_->steps.push_back(Step{0, std::move(look)});
+    return *this;
+  }
+
+  uint8_t Run(sim::ProgramLayout layout = {}) {
+    state_->busySince = pc_.Now();
+    pc_.ScheduleAfter(sim::kMillisecond, [&pc = pc_, state = state_] { Pace(pc, state); });
+    uint8_t code = 255;
+    try {
+      code = pc_.Run<Zorcfg>("", layout);
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what() << "\n" << pc_.Console().ScreenText();
+    }
+    EXPECT_TRUE(state_->steps.empty()) << state_->steps.size() << " steps left; screen:\n"
+                                       << state_->lastScreen;
+    return code;
+  }
+  // The screen on which the last key was typed.
+  const std::string& LastScreen() const { return state_->lastScreen; }
+
+ private:
+  struct Step {
+    uint16_t key;
+    std::function<void(const Screen&)> look;
+  };
+  struct State {
+    std::deque<Step> steps;
+    sim::Nanos busySince = 0;  // when a key was last typed or waiting
+    std::string lastScreen;
+  };
+  static constexpr sim::Nanos kSettled = 100 * sim::kMillisecond;
+
+  static bool KeyboardIdle(sim::Machine& pc) {
+    const uint32_t bda = uint32_t(kBiosDataSegment) << 4;
+    return pc.Keyboard().Queued() == 0 &&
+           pc.ReadWord(bda + kBdaKeyHead) == pc.ReadWord(bda + kBdaKeyTail);
+  }
+  static void Pace(sim::Machine& pc, std::shared_ptr<State> state) {
+    if (state->steps.empty()) return;
+    if (!KeyboardIdle(pc)) {
+      state->busySince = pc.Now();
+    } else if (state->steps.front().look == nullptr) {
+      state->lastScreen = pc.Console().ScreenText();
+      pc.Keyboard().Type(state->steps.front().key);
+      state->steps.pop_front();
+      state->busySince = pc.Now();
+    } else if (pc.Now() - state->busySince >= kSettled) {
+      const auto look = std::move(state->steps.front().look);
+      state->steps.pop_front();
+      look(Capture(pc));
+    }
+    pc.ScheduleAfter(sim::kMillisecond, [&pc, state] { Pace(pc, state); });
+  }
+
+  sim::Machine& pc_;
+  std::shared_ptr<State> state_;
+};
+
+// Lines as ZORCFG writes them, each followed by CR LF.
+inline std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name) {
+    std::string content;
+    return pc.Dos().Files().Get(name, content) ? content : "<missing>";
+  }
+  bool Exists(const std::string& name) { return pc.Dos().Files().Exists(name); }
+  void Put(const std::string& name, const std::string& content) {
+    pc.Dos().Files().Put(name, content);
+  }
+
+  sim::Machine pc;
+  Session session{pc};
+};
+
+}  // namespace zorcfg_test

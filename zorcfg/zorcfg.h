@@ -1,0 +1,44 @@
+// ZORCFG, the configuration program: the main menu over the LCD and gamepad screens, and the
+// final write of zor.ini.
+#pragma once
+
+#include <cstdint>  // fixed widths
+
+#include "common/serial.h"        // UartDriver
+#include "zorcfg/form.h"          // SettingsForm
+#include "zorcfg/gamepad_defs.h"  // GamepadDefinitions
+#include "zorcfg/ini.h"           // IniEngine
+#include "zorcfg/lcd_config.h"    // LcdConfiguration
+#include "zorcfg/lcd_defs.h"      // LcdDefinitions
+#include "zorcfg/ui.h"            // TextUi
+
+// One run of the program. The INI engine's exit save is in the clean-up chain from the moment
+// the run is built.
+class Zorcfg {
+ public:
+  Zorcfg();
+  Zorcfg(const Zorcfg&) = delete;
+  Zorcfg& operator=(const Zorcfg&) = delete;
+
+  void Main();
+
+ private:
+  bool AllocateForms();
+  void FreeForms();
+  void RunMainMenu();
+  void DrawMainScreen();
+  void RunChoice(uint8_t choice);
+  void WriteConfiguration();
+  void WriteGamepadConfiguration();
+  void SaveActiveConfig();
+
+  IniEngine ini_;
+  TextUi ui_;
+  UartDriver uart_;
+  LcdDefinitions lcdDefinitions_;
+  LcdConfiguration lcdConfiguration_;
+  GamepadDefinitions gamepadDefinitions_;
+  // The two configuration forms, on the heap for the whole run.
+  SettingsForm* lcdForm_ = nullptr;
+  SettingsForm* gamepadForm_ = nullptr;
+};
