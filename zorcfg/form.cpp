@@ -46,8 +46,6 @@ constexpr uint16_t kKeyGrayUp = 0x48E0;
 constexpr uint16_t kKeyDown = 0x5000;
 constexpr uint16_t kKeyGrayDown = 0x50E0;
 
-constexpr uint16_t kDecimalBase = 10;
-
 void WriteAt(uint8_t column, uint8_t row, TextView text, uint8_t attribute) {
   PcSetTextAttribute(attribute);
   PcGotoXY(column, row);
@@ -242,33 +240,4 @@ uint8_t HexByteValue(TextView text) {
   if (text.length == 0) return 0;
   if (text.length == 1) return HexPairToByte('0', text.chars[0]);
   return HexPairToByte(text.chars[0], text.chars[1]);
-}
-
-BoundedString<11> DecimalText(int32_t value) {
-  char digits[10];
-  uint8_t count = 0;
-  uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
-  do {
-    digits[count++] = char('0' + magnitude % kDecimalBase);
-    magnitude /= kDecimalBase;
-  } while (magnitude != 0);
-  BoundedString<11> text;
-  text.Clear();
-  if (value < 0) text.Append('-');
-  while (count > 0) text.Append(digits[--count]);
-  return text;
-}
-
-int32_t DecimalNumber(TextView text) {
-  uint16_t i = 0;
-  const bool negative = text.length > 0 && text.chars[0] == '-';
-  if (text.length > 0 && (text.chars[0] == '-' || text.chars[0] == '+')) i = 1;
-  if (i == text.length) return 0;
-  uint32_t magnitude = 0;
-  for (; i < text.length; ++i) {
-    const char c = text.chars[i];
-    if (c < '0' || c > '9') return 0;
-    magnitude = magnitude * kDecimalBase + uint32_t(c - '0');
-  }
-  return int32_t(negative ? 0u - magnitude : magnitude);
 }

@@ -6,6 +6,7 @@
 
 #include "common/bounded_string.h"  // BoundedString
 #include "pc/pc.h"                  // TextView
+#include "zorcfg/decimal.h"         // DecimalText, DecimalNumber (the form's callers use them too)
 #include "zorcfg/ui.h"              // TextUi
 
 constexpr uint8_t kChoiceField = 0;
@@ -57,8 +58,3 @@ uint8_t FindOption(const OptionCode* codes, TextView value, uint8_t defaultIndex
 // The byte written as up to two upper-case hexadecimal digits; missing digits count as 0 in
 // front ("" is 0, "A" is 10).
 uint8_t HexByteValue(TextView text);
-
-// A number as decimal text, with a "-" when negative.
-BoundedString<11> DecimalText(int32_t value);
-// Decimal text with an optional sign as a number; 0 when it is not one (kept to 32 bits).
-int32_t DecimalNumber(TextView text);

@@ -3,7 +3,8 @@
 
 #include <cstring>  // memcpy
 
-#include "common/files.h"  // TextFile
+#include "common/files.h"    // TextFile
+#include "zorcfg/decimal.h"  // DecimalText, ReadDecimal
 
 // A cached line: a heap block of this header followed by the line's characters.
 struct IniEngine::Line {
@@ -26,7 +27,6 @@ constexpr char kMarker[] = "NILL";
 constexpr char kCommentChar = ';';
 constexpr char kHeaderChar = '[';
 constexpr uint8_t kFileArgumentLimit = 79;
-constexpr int32_t kNotANumber = INT32_MIN;
 
 char UpperChar(char c) {
   return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
@@ -89,36 +89,6 @@ bool OrdinaryFileExists(TextView name) {
   uint8_t attributes = 0;
   if (!PcFileAttributes(name, attributes)) return false;
   return (attributes & (kAttrHidden | kAttrSystem | kAttrDirectory)) == 0;
-}
-
-IniText DecimalText(int32_t value) {
-  char digits[11];
-  uint8_t count = 0;
-  uint32_t magnitude = value < 0 ? uint32_t(-value) : uint32_t(value);
-  do {
-    digits[count++] = char('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  IniText text{};
-  if (value < 0) text.Append('-');
-  while (count > 0) text.Append(digits[--count]);
-  return text;
-}
-
-// An optional sign and at least one decimal digit, nothing else; kNotANumber otherwise, and for
-// a number far outside the 16-bit ranges (the callers reject anything outside their range).
-int32_t DecimalValue(TextView text) {
-  uint16_t at = 0;
-  const bool negative = text.length > 0 && text.chars[0] == '-';
-  if (text.length > 0 && (text.chars[0] == '-' || text.chars[0] == '+')) at = 1;
-  if (at == text.length) return kNotANumber;
-  int32_t value = 0;
-  for (; at < text.length; ++at) {
-    const char c = text.chars[at];
-    if (c < '0' || c > '9' || value > 1000000) return kNotANumber;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
 }
 
 }  // namespace
@@ -308,16 +278,20 @@ IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, 
 
 int16_t IniEngine::IniReadInteger(TextView file, TextView section, TextView key, int16_t fallback) {
   const IniText text = IniReadString(file, section, key, DecimalText(fallback).View());
-  const int32_t value = DecimalValue(text.View());
-  return value >= INT16_MIN && value <= INT16_MAX ? int16_t(value) : fallback;
+  int32_t value = 0;
+  return ReadDecimal(text.View(), value) && value >= INT16_MIN && value <= INT16_MAX
+             ? int16_t(value)
+             : fallback;
 }
 
 uint16_t IniEngine::IniReadWord(TextView file, TextView section, TextView key, uint16_t fallback) {
   const IniText text = IniReadString(file, section, key, DecimalText(fallback).View());
   // A word written as a signed number (bit 15 set: -32768 to -1) reads as its low 16 bits, so
   // button words round-trip whichever way they were written.
-  const int32_t value = DecimalValue(text.View());
-  return value >= INT16_MIN && value <= UINT16_MAX ? uint16_t(value) : fallback;
+  int32_t value = 0;
+  return ReadDecimal(text.View(), value) && value >= INT16_MIN && value <= UINT16_MAX
+             ? uint16_t(value)
+             : fallback;
 }
 
 // ---- Changes ----
