@@ -1,0 +1,63 @@
+// The runner's options: what they set, and the one line that says what is wrong with a bad one.
+#include "tools/options.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zorpc::LineDevice;
+
+TEST(RunnerOptions, DefaultsAreTheSystemsWiringAndTheCurrentFolder) {
+  const zorpc::RunnerOptions options = zorpc::ParseOptions({});
+  EXPECT_EQ(options.driveC, std::filesystem::current_path().lexically_normal().string() + "/");
+  EXPECT_EQ(options.lines[0].device, LineDevice::kFeLcd);
+  EXPECT_EQ(options.lines[1].device, LineDevice::kGamepad);
+  EXPECT_EQ(options.lines[2].device, LineDevice::kNone);
+  EXPECT_FALSE(options.script.has_value());
+}
+
+TEST(RunnerOptions, BothFormsOfAValueAreRead) {
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  const zorpc::RunnerOptions options =
+      zorpc::ParseOptions({"--com1=none", "--com3", "switch-box", "-C", folder, "--script=-",
+                           "--stall-limit", "500ms", "--com4", "fe-lcd:16x2"});
+  EXPECT_EQ(options.lines[0].device, LineDevice::kNone);
+  EXPECT_EQ(options.lines[2].device, LineDevice::kSwitchBox);
+  EXPECT_EQ(options.lines[3].width, 16);
+  EXPECT_EQ(options.driveC, std::filesystem::path(folder).lexically_normal().string());
+  EXPECT_EQ(options.script, "-");
+  EXPECT_EQ(options.stallLimit, 500 * sim::kMillisecond);
+}
+
+TEST(RunnerOptions, BadOptionsSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--turbo"}, "unknown option '--turbo'"},
+      {{"--com5", "gamepad"}, "unknown option '--com5'"},
+      {{"--com2"}, "--com2 needs a value"},
+      {{"--com2", "joystick"},
+       "--com2: 'joystick' is no serial device; use none, fe-lcd[:WxH], address-lcd[:WxH], "
+       "gamepad, switch-box, host:PATH or tcp:PORT"},
+      {{"--stall-limit", "10"}, "--stall-limit: '10' is no time such as 30s or 500ms"},
+      {{"--stall-limit=0s"}, "--stall-limit: '0s' is no time such as 30s or 500ms"},
+      {{"-C", "/no/such/folder"}, "--drive-c: '/no/such/folder' is no folder"},
+      {{"--keys=yes"}, "--keys takes no value"},
+  };
+  for (const Case& c : cases) {
+    try {
+      zorpc::ParseOptions(c.arguments);
+      ADD_FAILURE() << "no error for " << c.arguments[0];
+    } catch (const zorpc::UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), c.error);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The script parser: good lines become steps, a bad line is named with what is wrong with it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tools/script.h"
+
+namespace {
+
+using zorpc::LineDevice;
+using zorpc::Step;
+
+// COM1 an LCD, COM2 a gamepad adapter, COM3 and COM4 switch boxes.
+zorpc::LineBindings TestBindings() {
+  return {zorpc::BoundTo(LineDevice::kFeLcd), zorpc::BoundTo(LineDevice::kGamepad),
+          zorpc::BoundTo(LineDevice::kSwitchBox), zorpc::BoundTo(LineDevice::kSwitchBox)};
+}
+
+zorpc::Script Parse(const std::string& text, zorpc::LineBindings bindings = TestBindings()) {
+  std::istringstream in(text);
+  return zorpc::ParseScript(in, bindings);
+}
+
+TEST(ScriptParser, LinesBecomeSteps) {
+  const zorpc::Script script = Parse(
+      "# a comment, then a blank line\n"
+      "\n"
+      "type Esc \"ab\" KP8 0x1C0D  # a comment\n"
+      "  run PINSTAT 3 /E  \n"
+      "press COM2 Play Left\n"
+      "release all\n"
+      "switch COM4 8 closed\n"
+      "wait 250ms\n"
+      "screen 3-7\n"
+      "lcd\n"
+      "file zor.ini\n");
+  ASSERT_EQ(script.size(), 9u);
+  EXPECT_EQ(script[0].kind, Step::kType);
+  EXPECT_EQ(script[0].line, 3);
+  EXPECT_EQ(script[0].keys, (std::vector<uint16_t>{0x011B, 0x1E61, 0x3062, 0x4838, 0x1C0D}));
+  EXPECT_EQ(script[1].kind, Step::kRun);
+  EXPECT_EQ(script[1].text, "PINSTAT 3 /E");
+  EXPECT_EQ(script[2].port, 2);
+  ASSERT_EQ(script[2].controls.size(), 2u);
+  EXPECT_EQ(script[2].controls[0].button, dev::PadButton::kPlay);
+  EXPECT_EQ(script[2].controls[1].x, dev::StickX::kLeft);
+  EXPECT_TRUE(script[3].controls.empty());  // all
+  EXPECT_EQ(script[4].port, 4);
+  EXPECT_EQ(script[4].pin, dev::SwitchPin::kCts);
+  EXPECT_TRUE(script[4].closed);
+  EXPECT_EQ(script[5].duration, 250 * sim::kMillisecond);
+  EXPECT_EQ(script[6].firstRow, 3);
+  EXPECT_EQ(script[6].lastRow, 7);
+  EXPECT_EQ(script[7].port, 1);
+  EXPECT_EQ(script[8].text, "zor.ini");
+  EXPECT_EQ(script[8].line, 11);
+}
+
+TEST(ScriptParser, LinesBetweenStartAndEndHappenInTheRun) {
+  const zorpc::Script script = Parse(
+      "start ZORCFG\n"
+      "wait 1s\n"
+      "screen\n"
+      "type Esc\n"
+      "end\n"
+      "file ZOR.INI\n");
+  ASSERT_EQ(script.size(), 2u);
+  EXPECT_EQ(script[0].kind, Step::kStart);
+  ASSERT_EQ(script[0].body.size(), 3u);
+  EXPECT_EQ(script[0].body[0].kind, Step::kWait);
+  EXPECT_EQ(script[0].body[2].line, 4);
+  EXPECT_EQ(script[1].kind, Step::kFile);
+}
+
+TEST(ScriptParser, DurationsHaveAUnit) {
+  EXPECT_EQ(zorpc::ParseDuration("2s"), 2 * sim::kSecond);
+  EXPECT_EQ(zorpc::ParseDuration("15us"), 15 * sim::kMicrosecond);
+  for (const char* bad : {"2", "s", "2 s", "-1s", "1.5s", "3min", ""}) {
+    EXPECT_FALSE(zorpc::ParseDuration(bad).has_value()) << bad;
+  }
+}
+
+struct BadScript {
+  const char* text;
+  const char* error;  // the whole message
+};
+
+class BadScripts : public testing::TestWithParam<BadScript> {};
+
+TEST_P(BadScripts, TheErrorNamesTheLineAndWhatIsWrong) {
+  try {
+    Parse(GetParam().text);
+    FAIL() << "no error for: " << GetParam().text;
+  } catch (const zorpc::ScriptError& error) {
+    EXPECT_EQ(std::string(error.what()), GetParam().error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScripts,
+    testing::Values(
+        BadScript{"lcd\nfrobnicate 3\n", "line 2: unknown command 'frobnicate'"},
+        BadScript{"type Esc Escape\n", "line 1: 'Escape' is no key name (zorpc --keys lists them)"},
+        BadScript{"type\n", "line 1: 'type' needs keys, such as Esc or \"abc\""},
+        BadScript{"type \"abc\n", "line 1: a quoted text has no closing \""},
+        BadScript{"type \"\xC3\xA9\"\n",
+                  "line 1: a quoted text may hold only what a US keyboard types"},
+        BadScript{"\n\nwait 5\n", "line 3: 'wait' needs one time, such as 500ms or 2s"},
+        BadScript{"wait\n", "line 1: 'wait' needs one time, such as 500ms or 2s"},
+        BadScript{"run\n", "line 1: 'run' needs a command line, such as PINSTAT 2 /E"},
+        BadScript{"start ZORCFG\nwait 1s\n", "line 1: 'start ZORCFG' has no 'end'"},
+        BadScript{"end\n", "line 1: 'end' without a 'start' before it"},
+        BadScript{"start ZORCFG\nend now\n", "line 2: 'end' takes nothing after it"},
+        BadScript{"start ZORCFG\nrun PINSTAT 3\nend\n",
+                  "line 2: 'run' inside the run of 'ZORCFG' (line 1); end that run first"},
+        BadScript{"press Jump\n",
+                  "line 1: 'Jump' is no gamepad control; they are PrevTrack NextTrack Stop Play "
+                  "PrevDisc NextDisc PrevDir NextDir Select Start Left Right Up Down"},
+        BadScript{"press\n", "line 1: 'press' needs gamepad controls, such as Play or Left"},
+        BadScript{"press COM1 Play\n", "line 1: COM1 has no gamepad adapter (COM2 has)"},
+        BadScript{"switch DCD closed\n", "line 1: COM3, COM4 have a switch box; name one of them"},
+        BadScript{"switch COM3 DTR closed\n",
+                  "line 1: 'switch' needs a pin (DCD, DSR, CTS, RI or 1, 6, 8, 9) and open or "
+                  "closed"},
+        BadScript{"switch COM3 DCD shut\n",
+                  "line 1: 'switch' needs a pin (DCD, DSR, CTS, RI or 1, 6, 8, 9) and open or "
+                  "closed"},
+        BadScript{"screen 0\n", "line 1: 'screen' takes rows such as 5 or 3-7, from 1 to 50"},
+        BadScript{"screen 9-3\n", "line 1: 'screen' takes rows such as 5 or 3-7, from 1 to 50"},
+        BadScript{"lcd 2\n", "line 1: '2' is not expected here"},
+        BadScript{"file\n", "line 1: 'file' needs one file name of C:"},
+        BadScript{"output now\n", "line 1: 'now' is not expected here"}));
+
+TEST(ScriptParser, ADeviceNoPortHasIsABadLine) {
+  zorpc::LineBindings none{};
+  try {
+    Parse("echo fine\nlcd\n", none);
+    FAIL();
+  } catch (const zorpc::ScriptError& error) {
+    EXPECT_EQ(error.line, 2);
+    EXPECT_EQ(std::string(error.what()),
+              "line 2: no serial port has an LCD (bind one with --comN fe-lcd)");
+  }
+}
+
+}  // namespace

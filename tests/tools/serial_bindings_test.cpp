@@ -1,0 +1,122 @@
+// Serial line bindings: the option values, and the devices they put on the PC's lines.
+#include "tools/serial_bindings.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "pc/sim/dos.h"
+#include "tools/prompt.h"
+#include "tools/script.h"
+
+namespace {
+
+using zorpc::LineDevice;
+
+TEST(LineBindings, OptionValuesNameTheDevice) {
+  struct Case {
+    const char* text;
+    LineDevice device;
+    const char* canonical;  // as BindingText gives it back
+  };
+  const Case cases[] = {
+      {"none", LineDevice::kNone, "none"},
+      {"fe-lcd", LineDevice::kFeLcd, "fe-lcd:20x4"},
+      {"fe-lcd:16x2", LineDevice::kFeLcd, "fe-lcd:16x2"},
+      {"address-lcd:40x4", LineDevice::kAddressLcd, "address-lcd:40x4"},
+      {"gamepad", LineDevice::kGamepad, "gamepad"},
+      {"switch-box", LineDevice::kSwitchBox, "switch-box"},
+      {"host:/dev/ttyUSB0", LineDevice::kHostDevice, "host:/dev/ttyUSB0"},
+      {"tcp:5555", LineDevice::kTcp, "tcp:5555"},
+  };
+  for (const Case& c : cases) {
+    const zorpc::LineBinding binding = zorpc::ParseLineBinding(c.text);
+    EXPECT_EQ(binding.device, c.device) << c.text;
+    EXPECT_EQ(zorpc::BindingText(binding), c.canonical);
+  }
+}
+
+TEST(LineBindings, BadValuesSayWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"lcd",
+       "'lcd' is no serial device; use none, fe-lcd[:WxH], address-lcd[:WxH], gamepad, "
+       "switch-box, host:PATH or tcp:PORT"},
+      {"gamepad:2",
+       "'gamepad:2' is no serial device; use none, fe-lcd[:WxH], address-lcd[:WxH], "
+       "gamepad, switch-box, host:PATH or tcp:PORT"},
+      {"host:",
+       "'host:' is no serial device; use none, fe-lcd[:WxH], address-lcd[:WxH], "
+       "gamepad, switch-box, host:PATH or tcp:PORT"},
+      {"fe-lcd:20", "an LCD size is columns x rows, such as 20x4, not '20'"},
+      {"fe-lcd:0x4", "the LCD's columns must be a number from 1 to 80, not '0'"},
+      {"fe-lcd:20x4x", "the LCD's rows must be a number from 1 to 80, not '4x'"},
+      {"tcp:70000", "the TCP port must be a number from 1 to 65535, not '70000'"},
+      {"tcp:", "the TCP port must be a number from 1 to 65535, not ''"},
+  };
+  for (const Case& c : cases) {
+    try {
+      zorpc::ParseLineBinding(c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), c.error);
+    }
+  }
+}
+
+TEST(LineBindings, EachPortGetsItsDevice) {
+  sim::Machine pc;
+  zorpc::LineBindings bindings{zorpc::ParseLineBinding("address-lcd:16x2"),
+                               zorpc::BoundTo(LineDevice::kSwitchBox),
+                               {},
+                               zorpc::BoundTo(LineDevice::kGamepad)};
+  zorpc::SerialBindings lines(pc, bindings);
+  ASSERT_NE(lines.Lcd(1), nullptr);
+  EXPECT_EQ(lines.Lcd(1)->Width(), 16);
+  EXPECT_EQ(pc.Uart(1).Attached(), lines.Lcd(1));
+  EXPECT_NE(lines.Switches(2), nullptr);
+  EXPECT_EQ(pc.Uart(3).Attached(), nullptr);
+  EXPECT_EQ(pc.Uart(4).Attached(), lines.Gamepad(4));
+  EXPECT_EQ(zorpc::LcdPorts(bindings), std::vector<int>{1});
+  EXPECT_EQ(zorpc::SwitchBoxPorts(bindings), std::vector<int>{2});
+  EXPECT_EQ(zorpc::GamepadPorts(bindings), std::vector<int>{4});
+}
+
+// A pseudo-terminal whose far end the test holds: PADCHECK's start command for the gamepad
+// adapter goes out through the host bridge on COM2.
+TEST(LineBindings, AHostDeviceCarriesWhatTheUartSends) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  {
+    sim::MachineOptions options;
+    options.stallLimit = 2 * sim::kSecond;
+    sim::Machine pc(options);
+    zorpc::LineBindings bindings{};
+    bindings[1] = zorpc::ParseLineBinding("host:" + slave);
+    zorpc::SerialBindings lines(pc, bindings);
+    zorpc::Prompt prompt(pc);
+    std::istringstream script("start PADCHECK\nwait 1s\ntype Esc\nend\n");
+    std::ostringstream out;
+    zorpc::ScriptRunner(pc, lines, prompt, out, options.stallLimit)
+        .Run(zorpc::ParseScript(script, bindings));
+    EXPECT_EQ(out.str(), "[PADCHECK ended with exit code 0]\n");
+  }
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char received[64] = {};
+  const ssize_t count = read(master, received, sizeof received);
+  close(master);
+  EXPECT_EQ(std::string(received, size_t(std::max<ssize_t>(count, 0))), "HEX ON\r");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// The interactive session: the prompt loop and the runner's tick inside the machine's time.
+#include "tools/interactive.h"
+
+#include <thread>
+
+#include "pc/sim/console.h"
+#include "pc/sim/keyboard_controller.h"
+
+namespace zorpc {
+
+namespace {
+
+constexpr sim::Nanos kTickInterval = 5 * sim::kMillisecond;
+constexpr auto kDrawInterval = std::chrono::milliseconds(30);
+// Behind the wall clock by more than this (a slow host), the pace starts afresh instead of
+// hurrying to catch up.
+constexpr auto kLargestLag = std::chrono::milliseconds(250);
+// A program waiting for a key is no stall here: a person is at the keyboard.
+constexpr sim::Nanos kPatience = 3600 * sim::kSecond;
+
+}  // namespace
+
+InteractiveSession::InteractiveSession(sim::Machine& pc, const SerialBindings& lines,
+                                       Prompt& prompt)
+    : pc_(pc), lines_(lines), prompt_(prompt) {
+  const std::vector<int> lcds = LcdPorts(lines.Bindings());
+  if (!lcds.empty()) {
+    panel_.lcdPort = lcds.front();
+    panel_.lcd = lines.Lcd(panel_.lcdPort);
+  }
+  const std::vector<int> pads = GamepadPorts(lines.Bindings());
+  if (!pads.empty()) {
+    panel_.padPort = pads.front();
+    panel_.pad = lines.Gamepad(panel_.padPort);
+  }
+}
+
+void InteractiveSession::Run() {
+  wallStart_ = WallClock::now();
+  virtualStart_ = pc_.Now();
+  pc_.ScheduleAfter(kTickInterval, [this] { Tick(); });
+  pc_.Console().Write(sim::ViewOf("HELP lists the programs and commands; Alt+x leaves.\r\n\r\n"));
+  while (!quit_) {
+    prompt_.ShowPrompt();
+    const std::optional<std::string> line = prompt_.ReadLine([this] { return quit_; });
+    if (!line) return;
+    try {
+      if (prompt_.Execute(*line).kind == PromptOutcome::kExit) return;
+    } catch (const sim::SimError&) {
+      // The prompt has shown why the program stopped; the session goes on unless leaving.
+    }
+  }
+}
+
+void InteractiveSession::Tick() {
+  for (const TerminalKey& key : screen_.ReadKeys()) Apply(ActionFor(key));
+  if (WallClock::now() - lastDraw_ >= kDrawInterval) {
+    screen_.Draw(pc_, panel_);
+    lastDraw_ = WallClock::now();
+  }
+  PaceToWallClock();
+  if (pc_.Running() && !quit_) pc_.SetDeadline(pc_.Now() + kPatience);
+  pc_.ScheduleAfter(kTickInterval, [this] { Tick(); });
+}
+
+void InteractiveSession::Apply(const TerminalAction& action) {
+  switch (action.kind) {
+    case TerminalAction::kKeystroke:
+      pc_.Keyboard().Type(action.word);
+      return;
+    case TerminalAction::kPadToggle:
+      TogglePad(action.control);
+      return;
+    case TerminalAction::kPadReleaseAll:
+      ReleasePad();
+      return;
+    case TerminalAction::kScrollUp:
+    case TerminalAction::kScrollDown:
+      screen_.Scroll(action.kind == TerminalAction::kScrollUp ? -5 : 5);
+      return;
+    case TerminalAction::kStopProgram:
+      prompt_.StopProgram("stopped with Alt+b");
+      return;
+    case TerminalAction::kQuit:
+      quit_ = true;
+      prompt_.StopProgram("the runner was left with Alt+x");
+      return;
+    case TerminalAction::kNone:
+      return;
+  }
+}
+
+// A control that is on goes off, one that is off goes on; a stick direction replaces the other.
+void InteractiveSession::TogglePad(const PadControl& control) {
+  if (panel_.pad == nullptr) return;
+  dev::GamepadAdapter& pad = *lines_.Gamepad(panel_.padPort);
+  switch (control.kind) {
+    case PadControl::kButton: {
+      bool& pressed = panel_.pressed[size_t(control.button)];
+      pressed = !pressed;
+      pressed ? pad.Press(control.button) : pad.Release(control.button);
+      return;
+    }
+    case PadControl::kStickX:
+      panel_.x = panel_.x == control.x ? dev::StickX::kCentre : control.x;
+      pad.MoveStick(panel_.x);
+      return;
+    case PadControl::kStickY:
+      panel_.y = panel_.y == control.y ? dev::StickY::kCentre : control.y;
+      pad.MoveStick(panel_.y);
+      return;
+  }
+}
+
+void InteractiveSession::ReleasePad() {
+  if (panel_.pad == nullptr) return;
+  dev::GamepadAdapter& pad = *lines_.Gamepad(panel_.padPort);
+  for (size_t i = 0; i < dev::kPadButtonCount; ++i) {
+    panel_.pressed[i] = false;
+    pad.Release(dev::PadButton(i));
+  }
+  panel_.x = dev::StickX::kCentre;
+  panel_.y = dev::StickY::kCentre;
+  pad.MoveStick(panel_.x);
+  pad.MoveStick(panel_.y);
+}
+
+void InteractiveSession::PaceToWallClock() {
+  const auto virtualElapsed = std::chrono::nanoseconds(pc_.Now() - virtualStart_);
+  const auto wallElapsed = WallClock::now() - wallStart_;
+  if (virtualElapsed > wallElapsed) {
+    std::this_thread::sleep_for(virtualElapsed - wallElapsed);
+  } else if (wallElapsed - virtualElapsed > kLargestLag) {
+    wallStart_ = WallClock::now();
+    virtualStart_ = pc_.Now();
+  }
+}
+
+}  // namespace zorpc

@@ -1,0 +1,78 @@
+// The programs table: adding a program to the prompt is one entry here.
+#include "tools/programs.h"
+
+#include <cctype>
+
+#include "devices/player_program.h"
+#include "padcheck/padcheck.h"
+#include "pinstat/pinstat.h"
+#include "tools/front_end_program.h"
+#include "zorcfg/zorcfg.h"
+#include "zortsr/zortsr.h"
+
+namespace zorpc {
+
+namespace {
+
+// The disc the player double plays when started at the prompt.
+dev::PlayerDisc SampleDisc() {
+  dev::PlayerDisc disc;
+  disc.band = "Sample Band";
+  disc.album = "Sample Album";
+  disc.year = "1999";
+  disc.directory = "C:\\MUSIC\\SAMPLE";
+  disc.tracks = {{"First Light", 185, 128}, {"Second Wind", 214, 192}, {"Third Time", 163, 160}};
+  return disc;
+}
+
+// The player double ends only when told to quit (Esc), through the program exit.
+uint8_t LaunchPlayer(sim::Machine& pc, const std::string& commandLine) {
+  dev::PlayerProgram& player = pc.Begin<dev::PlayerProgram>(commandLine);
+  player.disc = SampleDisc();
+  try {
+    pc.Call([&] { player.Main(); });
+  } catch (...) {
+    if (pc.Running()) pc.End(255);
+    throw;
+  }
+  return pc.Running() ? pc.End(0) : pc.LastExitCode();
+}
+
+bool SameName(std::string_view typed, std::string_view name) {
+  if (typed.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (std::toupper(uint8_t(typed[i])) != uint8_t(name[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<ProgramEntry>& Programs() {
+  static const std::vector<ProgramEntry> programs = {
+      {"ZORTSR", "the resident control program: ZORTSR [/NOKB] [/?]", &Launch<Zortsr>},
+      {"ZORCFG", "the configuration program", &Launch<Zorcfg>},
+      {"PADCHECK", "the gamepad tester (COM2)", &Launch<Padcheck>},
+      {"PINSTAT", "the switches as the exit code: PINSTAT port [/E] [/?]", &Launch<Pinstat>},
+      {"PLAYER", "the player double on a sample disc (Esc ends it, keypad 5 under ZORTSR)",
+       &LaunchPlayer},
+      {"FRONTEND", "the front-end double: gamepad presses and keystrokes (Esc ends it)",
+       &Launch<FrontEndProgram>},
+  };
+  return programs;
+}
+
+const ProgramEntry* FindProgram(std::string_view name) {
+  for (std::string_view suffix : {".EXE", ".COM"}) {
+    if (name.size() > suffix.size() && SameName(name.substr(name.size() - suffix.size()), suffix)) {
+      name.remove_suffix(suffix.size());
+      break;
+    }
+  }
+  for (const ProgramEntry& program : Programs()) {
+    if (SameName(name, program.name)) return &program;
+  }
+  return nullptr;
+}
+
+}  // namespace zorpc

@@ -1,0 +1,162 @@
+// Serial line bindings: parsing a binding and building the device it names on its UART.
+#include "tools/serial_bindings.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "pc/sim/uart.h"
+
+namespace zorpc {
+
+namespace {
+
+constexpr int kLargestLcdSide = 80;
+
+int ParseNumber(std::string_view text, int lowest, int highest, const std::string& what) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < lowest ||
+      value > highest) {
+    throw std::invalid_argument(what + " must be a number from " + std::to_string(lowest) + " to " +
+                                std::to_string(highest) + ", not '" + std::string(text) + "'");
+  }
+  return value;
+}
+
+void ParseLcdSize(std::string_view size, LineBinding& binding) {
+  const size_t x = size.find('x');
+  if (x == std::string_view::npos) {
+    throw std::invalid_argument("an LCD size is columns x rows, such as 20x4, not '" +
+                                std::string(size) + "'");
+  }
+  binding.width = ParseNumber(size.substr(0, x), 1, kLargestLcdSide, "the LCD's columns");
+  binding.height = ParseNumber(size.substr(x + 1), 1, kLargestLcdSide, "the LCD's rows");
+}
+
+}  // namespace
+
+LineBinding ParseLineBinding(std::string_view text) {
+  const size_t colon = text.find(':');
+  const std::string_view kind = text.substr(0, colon);
+  const std::string_view argument =
+      colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1);
+  const bool hasArgument = colon != std::string_view::npos;
+  LineBinding binding;
+  if (kind == "fe-lcd" || kind == "address-lcd") {
+    binding.device = kind == "fe-lcd" ? LineDevice::kFeLcd : LineDevice::kAddressLcd;
+    if (hasArgument) ParseLcdSize(argument, binding);
+  } else if ((kind == "none" || kind == "gamepad" || kind == "switch-box") && !hasArgument) {
+    binding.device = kind == "none"      ? LineDevice::kNone
+                     : kind == "gamepad" ? LineDevice::kGamepad
+                                         : LineDevice::kSwitchBox;
+  } else if (kind == "host" && !argument.empty()) {
+    binding.device = LineDevice::kHostDevice;
+    binding.path = std::string(argument);
+  } else if (kind == "tcp" && hasArgument) {
+    binding.device = LineDevice::kTcp;
+    binding.tcpPort = uint16_t(ParseNumber(argument, 1, 65535, "the TCP port"));
+  } else {
+    throw std::invalid_argument("'" + std::string(text) +
+                                "' is no serial device; use none, fe-lcd[:WxH], "
+                                "address-lcd[:WxH], gamepad, switch-box, host:PATH or tcp:PORT");
+  }
+  return binding;
+}
+
+std::string BindingText(const LineBinding& binding) {
+  const std::string size =
+      ":" + std::to_string(binding.width) + "x" + std::to_string(binding.height);
+  switch (binding.device) {
+    case LineDevice::kNone:
+      return "none";
+    case LineDevice::kFeLcd:
+      return "fe-lcd" + size;
+    case LineDevice::kAddressLcd:
+      return "address-lcd" + size;
+    case LineDevice::kGamepad:
+      return "gamepad";
+    case LineDevice::kSwitchBox:
+      return "switch-box";
+    case LineDevice::kHostDevice:
+      return "host:" + binding.path;
+    case LineDevice::kTcp:
+      return "tcp:" + std::to_string(binding.tcpPort);
+  }
+  return "none";
+}
+
+namespace {
+
+std::vector<int> PortsWhere(const LineBindings& bindings, bool (*has)(LineDevice)) {
+  std::vector<int> ports;
+  for (int port = 1; port <= 4; ++port) {
+    if (has(bindings[size_t(port - 1)].device)) ports.push_back(port);
+  }
+  return ports;
+}
+
+}  // namespace
+
+std::vector<int> LcdPorts(const LineBindings& bindings) {
+  return PortsWhere(bindings, [](LineDevice d) {
+    return d == LineDevice::kFeLcd || d == LineDevice::kAddressLcd;
+  });
+}
+
+std::vector<int> GamepadPorts(const LineBindings& bindings) {
+  return PortsWhere(bindings, [](LineDevice d) { return d == LineDevice::kGamepad; });
+}
+
+std::vector<int> SwitchBoxPorts(const LineBindings& bindings) {
+  return PortsWhere(bindings, [](LineDevice d) { return d == LineDevice::kSwitchBox; });
+}
+
+SerialBindings::SerialBindings(sim::Machine& pc, const LineBindings& bindings)
+    : pc_(pc), bindings_(bindings) {
+  for (int port = 1; port <= 4; ++port) Bind(port, bindings_[size_t(port - 1)]);
+}
+
+SerialBindings::~SerialBindings() {
+  for (int port = 1; port <= 4; ++port) {
+    Line& line = lines_[size_t(port - 1)];
+    if (line.lcd || line.gamepad) pc_.Uart(uint8_t(port)).Attach(nullptr);
+  }
+}
+
+void SerialBindings::Bind(int port, const LineBinding& binding) {
+  sim::Uart& uart = pc_.Uart(uint8_t(port));
+  Line& line = lines_[size_t(port - 1)];
+  switch (binding.device) {
+    case LineDevice::kNone:
+      return;
+    case LineDevice::kFeLcd:
+      line.lcd = std::make_unique<dev::FeLcd>(binding.width, binding.height);
+      uart.Attach(line.lcd.get());
+      return;
+    case LineDevice::kAddressLcd: {
+      dev::AddressLcdOptions options;
+      options.width = binding.width;
+      options.height = binding.height;
+      line.lcd = std::make_unique<dev::AddressLcd>(options);
+      uart.Attach(line.lcd.get());
+      return;
+    }
+    case LineDevice::kGamepad:
+      line.gamepad = std::make_unique<dev::GamepadAdapter>(uart);
+      uart.Attach(line.gamepad.get());
+      return;
+    case LineDevice::kSwitchBox:
+      line.switches = std::make_unique<dev::SwitchBox>(uart);  // attaches itself
+      return;
+    case LineDevice::kHostDevice:
+    case LineDevice::kTcp: {
+      auto link = binding.device == LineDevice::kTcp ? dev::ConnectLoopback(binding.tcpPort)
+                                                     : dev::OpenSerialDevice(binding.path);
+      line.bridge = std::make_unique<dev::HostSerialBridge>(uart, std::move(link));
+      line.bridge->PollEvery(pc_);
+      return;
+    }
+  }
+}
+
+}  // namespace zorpc
