@@ -35,20 +35,27 @@ InteractiveSession::InteractiveSession(sim::Machine& pc, const SerialBindings& l
   }
 }
 
-void InteractiveSession::Run() {
+void InteractiveSession::Run(const std::vector<std::string>& startLines) {
   wallStart_ = WallClock::now();
   virtualStart_ = pc_.Now();
   pc_.ScheduleAfter(kTickInterval, [this] { Tick(); });
   pc_.Console().Write(sim::ViewOf("HELP lists the programs and commands; Alt+x leaves.\r\n\r\n"));
+  for (const std::string& line : startLines) {
+    prompt_.ShowTyped(line);
+    if (quit_ || !Execute(line)) return;
+  }
   while (!quit_) {
     prompt_.ShowPrompt();
     const std::optional<std::string> line = prompt_.ReadLine([this] { return quit_; });
-    if (!line) return;
-    try {
-      if (prompt_.Execute(*line).kind == PromptOutcome::kExit) return;
-    } catch (const sim::SimError&) {
-      // The prompt has shown why the program stopped; the session goes on unless leaving.
-    }
+    if (!line || !Execute(*line)) return;
+  }
+}
+
+bool InteractiveSession::Execute(const std::string& line) {
+  try {
+    return prompt_.Execute(line).kind != PromptOutcome::kExit;
+  } catch (const sim::SimError&) {
+    return true;  // the prompt has shown why the program stopped; the session goes on
   }
 }
 

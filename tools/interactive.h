@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "pc/sim/machine.h"
 #include "tools/prompt.h"
@@ -17,12 +19,13 @@ class InteractiveSession {
  public:
   InteractiveSession(sim::Machine& pc, const SerialBindings& lines, Prompt& prompt);
 
-  // The prompt until EXIT or Alt+x.
-  void Run();
+  // The prompt until EXIT or Alt+x; `startLines` are carried out first, as if typed.
+  void Run(const std::vector<std::string>& startLines = {});
 
  private:
   using WallClock = std::chrono::steady_clock;
 
+  bool Execute(const std::string& line);  // false once the runner is to be left
   void Tick();
   void Apply(const TerminalAction& action);
   void TogglePad(const PadControl& control);

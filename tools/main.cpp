@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "pc/sim/machine.h"
+#include "pc/sim/dos.h"
+#include "tools/demo.h"
 #include "tools/interactive.h"
 #include "tools/key_map.h"
 #include "tools/options.h"
@@ -50,6 +52,7 @@ int Run(const zorpc::RunnerOptions& options) {
   } catch (const std::runtime_error& error) {
     return Fail(error.what(), kBadUsage);
   }
+  if (options.demo) zorpc::PrepareDemoDrive(pc.Dos().Files());
   zorpc::Prompt prompt(pc);
   if (script) {
     try {
@@ -60,7 +63,8 @@ int Run(const zorpc::RunnerOptions& options) {
     }
     return 0;
   }
-  zorpc::InteractiveSession(pc, *lines, prompt).Run();
+  zorpc::InteractiveSession(pc, *lines, prompt)
+      .Run(options.demo ? zorpc::DemoStartLines() : std::vector<std::string>{});
   return 0;
 }
 

@@ -76,6 +76,9 @@ RunnerOptions ParseOptions(const std::vector<std::string>& arguments) {
         throw UsageError(name + ": '" + value + "' is no time such as 30s or 500ms");
       }
       options.stallLimit = *limit;
+    } else if (name == "--demo") {
+      reader.NoValue(name);
+      options.demo = true;
     } else if (name == "--keys" || name == "--help" || name == "-h") {
       reader.NoValue(name);
       (name == "--keys" ? options.showKeys : options.showHelp) = true;
@@ -100,6 +103,8 @@ Runs the system's programs on the simulated PC, at a DOS-like prompt.
   --stall-limit TIME    how long a program in a script may run on after the script's last
                           line for it before it is stopped as stalled (default 30s of
                           virtual time)
+  --demo                prepares C: with a zor.ini and three discs; interactive: starts
+                          ZORTSR and the ZOR front end
   --keys                lists the key names of scripts with their keystroke words
   -h, --help            this text
 

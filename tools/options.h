@@ -21,6 +21,7 @@ struct RunnerOptions {
   LineBindings lines = {BoundTo(LineDevice::kFeLcd), BoundTo(LineDevice::kGamepad), {}, {}};
   std::optional<std::string> script;          // script mode: a file, or "-" for standard input
   sim::Nanos stallLimit = 30 * sim::kSecond;  // the longest a program may wait for nothing
+  bool demo = false;  // C: prepared for the demo, ZORTSR and the front end started
   bool showHelp = false;
   bool showKeys = false;
 };

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "devices/front_end_program.h"
 #include "devices/player_program.h"
 #include "padcheck/padcheck.h"
 #include "pinstat/pinstat.h"
@@ -38,6 +39,20 @@ uint8_t LaunchPlayer(sim::Machine& pc, const std::string& commandLine) {
   return pc.Running() ? pc.End(0) : pc.LastExitCode();
 }
 
+// The jukebox front end with the demo's three discs: it starts the player and changes discs on
+// the keystroke the resident program leaves for it.
+uint8_t LaunchJukebox(sim::Machine& pc, const std::string& commandLine) {
+  dev::FrontEndProgram& frontEnd = pc.Begin<dev::FrontEndProgram>(commandLine);
+  frontEnd.discs = dev::DemoDiscs();
+  try {
+    pc.Call([&] { frontEnd.Main(); });
+  } catch (...) {
+    if (pc.Running()) pc.End(255);
+    throw;
+  }
+  return pc.Running() ? pc.End(0) : pc.LastExitCode();
+}
+
 bool SameName(std::string_view typed, std::string_view name) {
   if (typed.size() != name.size()) return false;
   for (size_t i = 0; i < name.size(); ++i) {
@@ -58,6 +73,8 @@ const std::vector<ProgramEntry>& Programs() {
        &LaunchPlayer},
       {"FRONTEND", "the front-end double: gamepad presses and keystrokes (Esc ends it)",
        &Launch<FrontEndProgram>},
+      {"ZOR", "the jukebox front end: plays discs of C:\\MUSIC, keypad +/- change discs",
+       &LaunchJukebox},
   };
   return programs;
 }
