@@ -199,6 +199,10 @@ void UartDriver::UartDeactivate(uint8_t port) {
   // is freed, so no handler can run on a freed ring.
   PcOutPort(base + kUartIer, 0);
   SetIrqMasked(port, true);
+  // Switching the FIFO off drops what the transmitter still holds: the last bytes written would
+  // be lost. Wait until holding register and shifter are empty (an absent UART reads FFh).
+  while ((PcInPort(base + kUartLsr) & kLsrTransmitterEmpty) == 0) {
+  }
   PcOutPort(base + kUartFcr, 0);  // FIFO off
   PcSetVector(UartIrqVector(port), state.savedVector);
   UartClearPending(port);

@@ -5,22 +5,12 @@
 #include <cstdint>  // fixed widths
 
 #include "common/gamepad.h"        // GamepadDecoder
+#include "common/lcd.h"            // LcdCommands
 #include "common/serial.h"         // UartDriver
 #include "pc/pc.h"                 // FarPtr, Regs
 #include "zortsr/config.h"         // ResidentConfig
-#include "zortsr/lcd.h"            // LcdCommands
+#include "zortsr/control_codes.h"  // kControlVector, the function codes
 #include "zortsr/screen_reader.h"  // PlayerScreen
-
-constexpr uint8_t kControlVector = 0xF6;
-
-// The function codes in AX; every other value of AX does nothing.
-constexpr uint16_t kGetLcdSize = 1;
-constexpr uint16_t kClearLcd = 2;
-constexpr uint16_t kGotoLcd = 3;
-constexpr uint16_t kSendLcdByte = 4;
-constexpr uint16_t kWriteLcdText = 5;
-constexpr uint16_t kGetGamepadData = 16;
-constexpr uint16_t kPollGamepad = 17;
 
 // At most this many characters of a text given to WriteLcdText are sent.
 constexpr uint8_t kControlTextLength = kSlotTextLength;

@@ -7,9 +7,9 @@
 #include "common/bounded_string.h"  // BoundedString
 #include "common/files.h"           // TextFile
 #include "common/gamepad.h"         // GamepadDecoder, GamepadInput
+#include "common/lcd.h"             // LcdCommands
 #include "pc/pc.h"                  // TextView
 #include "zortsr/config.h"          // ResidentConfig
-#include "zortsr/lcd.h"             // LcdCommands
 #include "zortsr/screen_reader.h"   // PlayerScreen
 #include "zortsr/task.h"            // BackgroundTask
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>  // fixed widths
 
+#include "common/lcd.h"            // LcdCommands
 #include "zortsr/config.h"         // ResidentConfig
-#include "zortsr/lcd.h"            // LcdCommands
 #include "zortsr/screen_reader.h"  // PlayerScreen
 
 // What changed since the previous normal-view display phase.

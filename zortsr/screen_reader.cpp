@@ -4,9 +4,9 @@
 
 #include <cstring>  // memcmp, memset
 
-#include "pc/bios_data.h"   // kColorTextSegment
-#include "pc/pc.h"          // PcPeekByte
-#include "zortsr/config.h"  // DecimalValue
+#include "common/text.h"   // DecimalValue
+#include "pc/bios_data.h"  // kColorTextSegment
+#include "pc/pc.h"         // PcPeekByte
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "common/bounded_string.h"  // BoundedString
 #include "common/gamepad.h"         // GamepadDecoder
-#include "zortsr/lcd.h"             // kSpectrumBandCount
+#include "common/lcd.h"             // kSpectrumBandCount
 
 // ---- Cells of the player's screen ----
 uint8_t PlayerScreenCharacter(uint8_t row, uint8_t column);

@@ -3,6 +3,7 @@
 
 #include <cstring>  // strlen
 
+#include "common/text.h"         // UpperText
 #include "common/text_output.h"  // WriteLine
 #include "pc/bios_data.h"        // kBdaTickCount
 #include "zortsr/identity.h"     // kZortsrQueryWord, kZortsrAnswerWord

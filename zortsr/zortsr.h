@@ -5,11 +5,11 @@
 
 #include "common/bounded_string.h"  // BoundedString
 #include "common/gamepad.h"         // GamepadDecoder
+#include "common/lcd.h"             // LcdCommands
 #include "common/serial.h"          // UartDriver
 #include "zortsr/config.h"          // ResidentConfig
 #include "zortsr/control.h"         // ControlInterrupt
 #include "zortsr/keypad.h"          // KeypadCapture
-#include "zortsr/lcd.h"             // LcdCommands
 #include "zortsr/panels.h"          // Panels
 #include "zortsr/renderers.h"       // LineRenderers
 #include "zortsr/resident.h"        // ResidentFramework

@@ -293,6 +293,17 @@ TEST_F(SerialDriver, WriteWaitsForTheHoldingRegisterOnAnyPort) {
   EXPECT_EQ(device.times[2] - device.times[1], character);
 }
 
+TEST_F(SerialDriver, DeactivationRightAfterWritingLosesNoByte) {
+  Recorder device(pc);
+  pc.Uart(1).Attach(&device);
+  uart.UartSetup(1, 9600, 0, 8, 1);
+  uart.UartActivate(1, kRingSize, kFifoOnTrigger14);
+  for (char c : std::string("last line")) uart.UartWriteByte(1, uint8_t(c));
+  uart.UartDeactivate(1);  // switches the FIFO off, which would drop what it still holds
+  pc.Advance(10 * pc.Uart(1).CharacterTime());
+  EXPECT_EQ(std::string(device.bytes.begin(), device.bytes.end()), "last line");
+}
+
 TEST_F(SerialDriver, ModemLineOperationsChangeOnlyTheirBit) {
   PcOutPort(0x3E8 + kUartMcr, kMcrOut2 | kMcrOut1);
   sim::Uart& chip = pc.Uart(3);  // inactive: the modem lines work on any port

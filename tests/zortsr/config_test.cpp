@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/files.h"
 #include "common/gamepad.h"
+#include "common/text.h"
 #include "pc/sim/dos.h"
 #include "pc/sim/dos_files.h"
 #include "pc/sim/machine.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/gamepad.h"
+#include "common/lcd.h"
 #include "common/serial.h"
 #include "devices/lcd_double.h"
 #include "devices/player_screen.h"
@@ -13,7 +14,6 @@
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
 #include "zortsr/config.h"
-#include "zortsr/lcd.h"
 #include "zortsr/renderers.h"
 #include "zortsr/screen_reader.h"
 #include "zortsr/task.h"

@@ -1,17 +1,17 @@
 // The LCD command layer: the exact bytes it puts on COM1, and what an LCD makes of them.
-#include "zortsr/lcd.h"
+#include "common/lcd.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "common/lcd_settings.h"
 #include "common/serial.h"
 #include "devices/lcd_double.h"
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
 #include "pc/uart_regs.h"
-#include "zortsr/config.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // LCD traffic: command strings, the two cursor addressing forms, glyph definitions and bars.
-#include "zortsr/lcd.h"
+#include "common/lcd.h"
 
 void LcdCommands::LcdSendText(TextView text) {
   for (uint16_t i = 0; i < text.length; ++i) LcdSendByte(uint8_t(text.chars[i]));

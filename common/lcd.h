@@ -4,9 +4,9 @@
 
 #include <cstdint>  // fixed widths
 
-#include "common/serial.h"  // UartDriver
-#include "pc/pc.h"          // TextView
-#include "zortsr/config.h"  // LcdSettings
+#include "common/lcd_settings.h"  // LcdSettings
+#include "common/serial.h"        // UartDriver
+#include "pc/pc.h"                // TextView
 
 constexpr uint8_t kLcdPort = 1;  // the LCD is always on COM1
 
@@ -35,8 +35,8 @@ constexpr uint8_t kSpectrumLowest = 0x5F;  // "_", a band at level 2 or 3
 
 // ---- Spectrum analyser ----
 constexpr uint8_t kSpectrumBandCount = 32;  // bands of the player's analyser
-constexpr uint8_t kSpreadMinBars = 4;  // fewer cells still get this many bars
-constexpr uint8_t kSpreadMaxBars = 9;  // from 10 bars on, bar k shows band k
+constexpr uint8_t kSpreadMinBars = 4;       // fewer cells still get this many bars
+constexpr uint8_t kSpreadMaxBars = 9;       // from 10 bars on, bar k shows band k
 constexpr uint8_t kCenteredMaxWidth = 40;
 
 // The bands (from 1) that a row of 4 to 9 bars shows, left to right. They come from a position
