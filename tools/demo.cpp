@@ -23,6 +23,8 @@ void PrepareDemoDrive(sim::DosFiles& files) {
   dev::PutDemoFiles(files, dev::DemoDiscs());
 }
 
-std::vector<std::string> DemoStartLines() { return {"ZORTSR", "ZOR"}; }
+std::vector<std::string> DemoStartLines() {
+  return {"ZORTSR", "ZOR"};
+}
 
 }  // namespace zorpc

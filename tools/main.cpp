@@ -3,8 +3,8 @@
 #include <iostream>
 #include <memory>
 
-#include "pc/sim/machine.h"
 #include "pc/sim/dos.h"
+#include "pc/sim/machine.h"
 #include "tools/demo.h"
 #include "tools/interactive.h"
 #include "tools/key_map.h"

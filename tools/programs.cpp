@@ -7,6 +7,7 @@
 #include "devices/player_program.h"
 #include "padcheck/padcheck.h"
 #include "pinstat/pinstat.h"
+#include "quillet/quillet.h"
 #include "tools/front_end_program.h"
 #include "zorcfg/zorcfg.h"
 #include "zortsr/zortsr.h"
@@ -69,6 +70,8 @@ const std::vector<ProgramEntry>& Programs() {
       {"ZORCFG", "the configuration program", &Launch<Zorcfg>},
       {"PADCHECK", "the gamepad tester (COM2)", &Launch<Padcheck>},
       {"PINSTAT", "the switches as the exit code: PINSTAT port [/E] [/?]", &Launch<Pinstat>},
+      {"QUILLET", "up to four lines on the LCD: QUILLET line1 [line2 [line3 [line4]]] [/?]",
+       &Launch<Quillet>},
       {"PLAYER", "the player double on a sample disc (Esc ends it, keypad 5 under ZORTSR)",
        &LaunchPlayer},
       {"FRONTEND", "the front-end double: gamepad presses and keystrokes (Esc ends it)",
