@@ -16,6 +16,7 @@
 #include "pc/sim/console.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "tests/zorcfg/screen_cells.h"
 #include "zorcfg/ui.h"
 
 namespace {
@@ -118,45 +119,10 @@ class FormTest : public ::testing::Test {
 };
 
 // The screen's cells as captured while the editor waits for a key.
-struct Screen {
-  std::vector<uint8_t> chars, attributes;
-  std::string picture;
-  uint8_t cursorColumn = 0, cursorRow = 0;
-  bool blink = false;
-
-  uint8_t Char(int column, int row) const { return chars.at((row - 1) * 80 + column - 1); }
-  uint8_t Attribute(int column, int row) const {
-    return attributes.at((row - 1) * 80 + column - 1);
-  }
-  std::string Text(int column, int row, int length) const {
-    std::string text;
-    for (int i = 0; i < length; ++i) text += char(Char(column + i, row));
-    return text;
-  }
-  bool AttributeRun(int column, int row, int length, uint8_t attribute) const {
-    for (int i = 0; i < length; ++i) {
-      if (Attribute(column + i, row) != attribute) return false;
-    }
-    return true;
-  }
-  bool SameCells(const Screen& other) const {
-    return chars == other.chars && attributes == other.attributes;
-  }
-};
+using Screen = zorcfg_test::ScreenCells;
 
 Screen Capture(sim::Machine& pc) {
-  Screen screen;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      screen.chars.push_back(pc.Console().CharAt(uint8_t(column), uint8_t(row)));
-      screen.attributes.push_back(pc.Console().AttributeAt(uint8_t(column), uint8_t(row)));
-    }
-  }
-  screen.picture = pc.Console().ScreenText();
-  screen.cursorColumn = pc.Console().WhereX();
-  screen.cursorRow = pc.Console().WhereY();
-  screen.blink = pc.Bios().BlinkEnabled();
-  return screen;
+  return zorcfg_test::CaptureScreen(pc);
 }
 
 TEST_F(FormTest, LayoutOfFramesFieldsAndHelp) {
@@ -211,7 +177,7 @@ TEST_F(FormTest, LayoutOfFramesFieldsAndHelp) {
   }
   EXPECT_EQ(shown.Attribute(Column(53), Row(14)), 0x8F);
 
-  EXPECT_TRUE(Capture(pc).SameCells(before)) << Capture(pc).picture;
+  EXPECT_TRUE(Capture(pc) == before) << Capture(pc).picture;
 }
 
 TEST_F(FormTest, MovingBetweenFieldsHighlightsHelpsAndSetsBlink) {
@@ -333,7 +299,7 @@ TEST_F(FormTest, EscAtOnceLeavesFormScreenAndWindowAsTheyWere) {
   EXPECT_FALSE(Edit({kEsc}));
   EXPECT_EQ(memcmp(copy.get(), form.get(), sizeof(SettingsForm)), 0);
   const Screen after = Capture(pc);
-  EXPECT_TRUE(after.SameCells(before)) << after.picture;
+  EXPECT_TRUE(after == before) << after.picture;
   uint8_t left, top, right, bottom;
   PcGetWindow(left, top, right, bottom);
   EXPECT_EQ((std::vector<int>{left, top, right, bottom}), (std::vector<int>{3, 3, 70, 20}));

@@ -160,18 +160,19 @@ TEST_F(IniTest, NumbersAreReadAsCompleteDecimalsInTheirRange) {
     int16_t integer;
     uint16_t word;
   };
-  for (const Case& c : std::vector<Case>{{"PLAIN", 512, 512},
-                                         {"NEG", -129, 0xFF7F},  // a signed word reads as its low 16 bits
-                                         {"PLUS", 7, 7},
-                                         {"EMPTY", -1, 4321},
-                                         {"TAIL", -1, 4321},
-                                         {"BLANK", -1, 4321},
-                                         {"SIGN", -1, 4321},
-                                         {"BIG", -1, 40000},
-                                         {"HUGE", -1, 4321},
-                                         {"MIN", -32768, 0x8000},
-                                         {"HEX", -1, 4321},
-                                         {"ABSENT", -1, 4321}}) {
+  for (const Case& c :
+       std::vector<Case>{{"PLAIN", 512, 512},
+                         {"NEG", -129, 0xFF7F},  // a signed word reads as its low 16 bits
+                         {"PLUS", 7, 7},
+                         {"EMPTY", -1, 4321},
+                         {"TAIL", -1, 4321},
+                         {"BLANK", -1, 4321},
+                         {"SIGN", -1, 4321},
+                         {"BIG", -1, 40000},
+                         {"HUGE", -1, 4321},
+                         {"MIN", -32768, 0x8000},
+                         {"HEX", -1, 4321},
+                         {"ABSENT", -1, 4321}}) {
     EXPECT_EQ(Ini().IniReadInteger(View("ZORGP"), View("PAD"), View(c.key), -1), c.integer)
         << c.key;
     EXPECT_EQ(Ini().IniReadWord(View("ZORGP"), View("PAD"), View(c.key), 4321), c.word) << c.key;

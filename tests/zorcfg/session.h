@@ -18,6 +18,7 @@
 #include "pc/sim/dos_files.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "tests/zorcfg/screen_cells.h"
 #include "zorcfg/zorcfg.h"
 
 namespace zorcfg_test {
@@ -32,48 +33,10 @@ constexpr uint16_t kPgDn = 0x5100;
 constexpr uint16_t kBackspace = 0x0E08;
 
 // The screen as the user saw it, and as a person reads it in a failure message.
-struct Screen {
-  std::vector<uint8_t> chars, attributes;
-  std::string picture;
-
-  uint8_t Char(int column, int row) const { return chars.at((row - 1) * 80 + column - 1); }
-  uint8_t Attribute(int column, int row) const {
-    return attributes.at((row - 1) * 80 + column - 1);
-  }
-  std::string Text(int column, int row, int length) const {
-    std::string text;
-    for (int i = 0; i < length; ++i) text += char(Char(column + i, row));
-    return text;
-  }
-  bool AttributeRun(int column, int row, int length, uint8_t attribute) const {
-    for (int i = 0; i < length; ++i) {
-      if (Attribute(column + i, row) != attribute) return false;
-    }
-    return true;
-  }
-  // The words of `rows` rows of a box `width` wide, single-spaced, as wrapped text reads.
-  std::string Words(int column, int row, int width, int rows) const {
-    std::string words;
-    for (int r = row; r < row + rows; ++r) {
-      for (char c : Text(column, r, width) + " ") {
-        if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
-      }
-    }
-    while (!words.empty() && words.back() == ' ') words.pop_back();
-    return words;
-  }
-};
+using Screen = ScreenCells;
 
 inline Screen Capture(sim::Machine& pc) {
-  Screen screen;
-  for (uint8_t row = 1; row <= 25; ++row) {
-    for (uint8_t column = 1; column <= 80; ++column) {
-      screen.chars.push_back(pc.Console().CharAt(column, row));
-      screen.attributes.push_back(pc.Console().AttributeAt(column, row));
-    }
-  }
-  screen.picture = pc.Console().ScreenText();
-  return screen;
+  return CaptureScreen(pc);
 }
 
 // A run of ZORCFG with a script: each key is typed once the program has taken the key before

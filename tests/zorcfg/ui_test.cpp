@@ -15,6 +15,7 @@
 #include "pc/sim/console.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "tests/zorcfg/screen_cells.h"
 
 namespace {
 
@@ -38,41 +39,10 @@ uint16_t Char(char c) {
   return MakeWord(0x1E, uint8_t(c));
 }
 
-// Every cell of the screen, and the screen as a person would read it for failure messages.
-struct Cells {
-  std::vector<uint8_t> chars, attributes;
-  std::string picture;
-
-  uint8_t Char(int column, int row) const { return chars.at(Index(column, row)); }
-  uint8_t Attribute(int column, int row) const { return attributes.at(Index(column, row)); }
-  std::string Text(int column, int row, int length) const {
-    std::string text;
-    for (int i = 0; i < length; ++i) text += char(Char(column + i, row));
-    return text;
-  }
-  // True when `length` cells from (column, row) all hold `attribute`.
-  bool AttributeRun(int column, int row, int length, uint8_t attribute) const {
-    for (int i = 0; i < length; ++i) {
-      if (Attribute(column + i, row) != attribute) return false;
-    }
-    return true;
-  }
-  bool operator==(const Cells& other) const {
-    return chars == other.chars && attributes == other.attributes;
-  }
-  static int Index(int column, int row) { return (row - 1) * 80 + (column - 1); }
-};
+using Cells = zorcfg_test::ScreenCells;
 
 Cells Capture(sim::Machine& pc) {
-  Cells cells;
-  for (int row = 1; row <= 25; ++row) {
-    for (int column = 1; column <= 80; ++column) {
-      cells.chars.push_back(pc.Console().CharAt(uint8_t(column), uint8_t(row)));
-      cells.attributes.push_back(pc.Console().AttributeAt(uint8_t(column), uint8_t(row)));
-    }
-  }
-  cells.picture = pc.Console().ScreenText();
-  return cells;
+  return zorcfg_test::CaptureScreen(pc);
 }
 
 // The text window, cursor and attribute that the toolkit must give back.
