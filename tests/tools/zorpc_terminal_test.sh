@@ -22,9 +22,10 @@ fail() {
   exit 1
 }
 
-# Waits until the terminal shows the text (fixed string), at most 10 seconds.
+# Waits until the terminal shows the text (fixed string), at most 30 seconds (a slow machine
+# running the sanitizer build beside other tests needs the room).
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     tmux_ capture-pane -p -t zorpc 2>/dev/null | grep -qF -- "$1" && return 0
     sleep 0.1
   done
@@ -33,7 +34,7 @@ wait_for() {
 
 # Waits until the terminal no longer shows the text.
 wait_gone() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     tmux_ capture-pane -p -t zorpc 2>/dev/null | grep -qF -- "$1" || return 0
     sleep 0.1
   done
