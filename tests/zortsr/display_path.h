@@ -14,9 +14,11 @@
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
 #include "zortsr/config.h"
+#include "zortsr/panels.h"
 #include "zortsr/renderers.h"
 #include "zortsr/screen_reader.h"
 #include "zortsr/task.h"
+#include "zortsr/views.h"
 
 namespace test {
 
@@ -29,6 +31,8 @@ struct DisplayHost {
   LcdCommands lcd{uart, config.lcd};
   LineRenderers renderers{config, screen, lcd};
   BackgroundTask task{config, uart, gamepad, screen, renderers};
+  Panels panels{config, task, screen, gamepad, lcd};
+  ViewInputs views{task, screen, gamepad, panels};
   void Main() {}
 };
 
@@ -58,6 +62,7 @@ class DisplayPath {
     pc.Uart(1).Attach(&lcd);
     host = &pc.Begin<DisplayHost>("");
     host->uart.UartInitialise();
+    host->task.SetViewHandlers(&host->views);
     host->config.LoadConfiguration(host->gamepad);
     const LcdSettings& s = host->config.lcd;
     host->uart.UartSetup(1, int32_t(s.BaudRate), s.ParityCode, s.DataBits, s.StopBits);

@@ -14,14 +14,14 @@ std::array<uint8_t, 32> Wave(int step) {
   return levels;
 }
 
-// Runs one phase and reports its LCD bytes and its virtual duration.
-void Measure(benchmark::State& state, test::DisplayPath& path, bool display) {
+// Runs display phases and reports their LCD bytes and their virtual duration.
+void MeasureDisplayPhase(benchmark::State& state, test::DisplayPath& path) {
   uint64_t bytes = 0, phases = 0;
   sim::Nanos virtualTime = 0;
   int step = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (path.host->task.PhaseCounter != (display ? 0 : 1)) {
+    if (path.host->task.PhaseCounter != 0) {
       path.host->task.RunBackgroundTask();  // the other phase, and time for its bytes to go out
       path.pc.Advance(30 * sim::kMillisecond);
     }
@@ -48,14 +48,28 @@ void BM_DisplayPhase(benchmark::State& state) {
   path.player.SetBitRate(128);
   path.player.Show();
   path.Tick();
-  Measure(state, path, true);
+  MeasureDisplayPhase(state, path);
 }
 
+// The input phase with a gamepad packet waiting and the normal view's mapping to run.
 void BM_InputPhase(benchmark::State& state) {
   test::DisplayPath path(20, 4, kLines, true);
   path.player.Show();
   path.Tick();
-  Measure(state, path, false);
+  const uint8_t packet[18] = {'J', 'O', 'Y', 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0A};
+  state.counters["packets_per_phase"] = 1;
+  for (auto _ : state) {
+    state.PauseTiming();
+    path.host->task.RunBackgroundTask();  // the display phase before it
+    path.pc.Uart(2).SendToUart(packet, sizeof packet);
+    path.pc.Advance(30 * sim::kMillisecond);
+    const sim::Nanos start = path.pc.Now();
+    state.ResumeTiming();
+    path.host->task.RunBackgroundTask();
+    state.PauseTiming();
+    state.counters["virtual_us_per_phase"] = double(path.pc.Now() - start) / 1000.0;
+    state.ResumeTiming();
+  }
 }
 
 BENCHMARK(BM_DisplayPhase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
