@@ -1,7 +1,7 @@
 // The platform operations through which the system's programs reach the PC, the BIOS and DOS.
 //
 // Everything the programs do to the machine goes through these functions. Two implementations
-// exist behind them: the simulated PC in pc/sim and, later, real-mode DOS. Nothing above this
+// exist behind them: the simulated PC in pc/sim and real-mode DOS in pc/dos. Nothing above this
 // header knows which one it runs on. The header is freestanding: it compiles as 16-bit code.
 #pragma once
 
@@ -46,6 +46,7 @@ constexpr uint16_t MakeWord(uint8_t high, uint8_t low) {
 // Bits of the flags word.
 constexpr uint16_t kCarryFlag = 0x0001;
 constexpr uint16_t kZeroFlag = 0x0040;
+constexpr uint16_t kTrapFlag = 0x0100;
 constexpr uint16_t kInterruptFlag = 0x0200;
 
 // A run of characters that need not end in a NUL (bounded strings hand these out).
@@ -64,30 +65,39 @@ void PcEnableInterrupts();
 uint16_t PcSaveFlagsAndDisable();     // returns the flags as they were, then disables
 void PcRestoreFlags(uint16_t flags);  // puts the interrupt flag back as saved
 
-// ---- The stack pointer pair SS:SP ----
-// Lets a handler run work on a stack of its own and come back to the interrupted one. Call
-// PcSetStackPointer only with interrupts disabled: no interrupt may land on a half-switched pair.
-FarPtr PcGetStackPointer();  // offset SP, segment SS
-void PcSetStackPointer(FarPtr stack);
-
 // ---- Vectors and handlers ----
 // A handler is an ordinary function. It runs with interrupts disabled, receives the interrupted
 // code's registers (changes to them are what the caller sees on return) and the context pointer it
 // was installed with, which is how it reaches its program's data from interrupt context.
+// Every handler runs on its program's own stack with its program's segments: an entry that
+// interrupts other code switches to it, one that interrupts its own program stays where it is.
+// Writing the register set back never changes the interrupted code's interrupt and trap flags
+// (IF, TF): a handler that chained to a previous one may hold IF = 0 in regs.flags, and the
+// interrupted code still resumes as it was.
 using InterruptHandler = void (*)(void* context, Regs& regs);
 
 FarPtr PcGetVector(uint8_t vector);
 void PcSetVector(uint8_t vector, FarPtr entry);
-// The far entry point of a handler, to be stored in a vector. The same pair gives the same address.
+// The far entry point of a handler, to be stored in a vector; it returns with iret. The same pair
+// gives the same address.
 FarPtr PcHandlerEntry(InterruptHandler handler, void* context);
-// Calls a previous handler as an interrupt does: flags pushed, interrupts disabled during it.
+// The far entry point of a handler that returns with a far return instead, leaving regs.flags (with
+// the caller's IF and TF) live and the flags that the interrupt pushed on the caller's stack, as
+// DOS does for its absolute disk read and write (25h, 26h), whose callers pop those flags
+// themselves.
+FarPtr PcFarReturnEntry(InterruptHandler handler, void* context);
+// Calls a previous handler as an interrupt does: regs.flags pushed, interrupts disabled during it;
+// regs.flags comes back as the handler left the flags.
 void PcCallAsInterrupt(FarPtr entry, Regs& regs);
-// Calls a previous handler with a far call, flags not pushed (absolute disk read and write).
+// Calls a previous handler with a far call, flags not pushed (the absolute disk read and write,
+// whose handlers end with a far return); regs.flags comes back as the live flags after it.
 void PcCallFar(FarPtr entry, Regs& regs);
 // Issues software interrupt `vector` with the register set; the results come back in `regs`.
 void PcInterrupt(uint8_t vector, Regs& regs);
 
 // ---- Memory by segment:offset ----
+// Each call is a fresh access to memory, never one cached from an earlier call: loops poll the
+// BIOS tick count and the keyboard buffer through them.
 uint8_t PcPeekByte(uint16_t segment, uint16_t offset);
 uint16_t PcPeekWord(uint16_t segment, uint16_t offset);
 void PcPokeByte(uint16_t segment, uint16_t offset, uint8_t value);
@@ -125,6 +135,7 @@ void PcSetFileMode(uint8_t mode);
 bool PcOpenFile(TextView name, PcFile& file);    // opens with the current file-open mode
 bool PcCreateFile(TextView name, PcFile& file);  // creates or truncates, for writing
 bool PcReadFile(PcFile file, void* buffer, uint16_t count, uint16_t& done);  // done 0: end
+// Fewer bytes written than asked (a full disk, which DOS does not report as an error) is a failure.
 bool PcWriteFile(PcFile file, const void* data, uint16_t count);
 bool PcCloseFile(PcFile file);
 bool PcFileAttributes(TextView name, uint8_t& attributes);  // false: no such file

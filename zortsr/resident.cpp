@@ -17,9 +17,7 @@ void ResidentFramework::InitialiseFramework() {
   IdleDepth = 0;
   TaskRunning = 0;
   TaskRequested = 0;
-  // The hooks find this object through their context pointer; the task runs on the program's
-  // own stack segment, at the offset GoResident takes.
-  ResidentStack = FarPtr{0, PcGetStackPointer().segment};
+  // The hooks find this object through their context pointer and run on the program's own stack.
   ResidentDta = PcGetDta();
   ResidentPsp = PcGetPsp();
   // The critical-error flag is the byte before InDOS; at offset 0 it lies in the paragraph below.
@@ -51,8 +49,6 @@ void ResidentFramework::GoResident(ResidentTask task, void* context) {
   task_ = task;
   taskContext_ = context;
   SavePreviousVectors();
-  // The task runs on the part of the stack below this call's frame.
-  ResidentStack.offset = PcGetStackPointer().offset;
   InstallHooks();
   const uint16_t psp = PcGetPsp();
   FreeEnvironment(psp);
@@ -76,8 +72,8 @@ void ResidentFramework::InstallHooks() {
   PcSetVector(0x10, PcHandlerEntry(&VideoHook, this));
   PcSetVector(0x28, PcHandlerEntry(&IdleHook, this));
   PcSetVector(0x13, PcHandlerEntry(&DiskHook, this));
-  PcSetVector(0x25, PcHandlerEntry(&AbsoluteReadHook, this));
-  PcSetVector(0x26, PcHandlerEntry(&AbsoluteWriteHook, this));
+  PcSetVector(0x25, PcFarReturnEntry(&AbsoluteReadHook, this));
+  PcSetVector(0x26, PcFarReturnEntry(&AbsoluteWriteHook, this));
 }
 
 void ResidentFramework::FreeEnvironment(uint16_t psp) {
@@ -151,8 +147,8 @@ bool ResidentFramework::DosBusy() {
   return PcPeekWord(DosBusyFlags.segment, DosBusyFlags.offset) != 0;
 }
 
-// Entered with interrupts disabled; the tests and TaskRunning are settled before the stack
-// switch enables them, so a tick during the run neither starts nor queues another.
+// Entered with interrupts disabled; the tests and TaskRunning are settled before the task's
+// context enables them, so a tick during the run neither starts nor queues another.
 void ResidentFramework::TryRunTask() {
   if (TaskRequested != 1) return;
   if (IdleDepth != 1 && DosBusy()) return;  // inside the idle interrupt DOS may be called
@@ -174,28 +170,21 @@ void ResidentFramework::EnterTaskContext() {
   foreground_.psp = PcGetPsp();
   PcSetDta(ResidentDta);
   PcSetPsp(ResidentPsp);
-  foreground_.stack = PcGetStackPointer();
-  SwitchStack(ResidentStack);
   foreground_.breakVector = PcGetVector(0x1B);
   foreground_.criticalVector = PcGetVector(0x24);
   PcSetVector(0x1B, ignoreBreakEntry_);
   PcSetVector(0x24, previous_.critical);
+  // The task runs with keyboard and serial interrupts served.
+  PcEnableInterrupts();
 }
 
 // What the task left current (DTA and PSP) is what it finds at its next run.
 void ResidentFramework::LeaveTaskContext() {
+  PcDisableInterrupts();
   PcSetVector(0x24, foreground_.criticalVector);
   PcSetVector(0x1B, foreground_.breakVector);
-  SwitchStack(foreground_.stack);
   ResidentDta = PcGetDta();
   ResidentPsp = PcGetPsp();
   PcSetDta(foreground_.dta);
   PcSetPsp(foreground_.psp);
-}
-
-// Leaves interrupts enabled: the task runs with keyboard and serial interrupts served.
-void ResidentFramework::SwitchStack(FarPtr stack) {
-  PcDisableInterrupts();
-  PcSetStackPointer(stack);
-  PcEnableInterrupts();
 }

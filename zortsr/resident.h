@@ -14,8 +14,8 @@ using ResidentTask = void (*)(void* context);
 // context pointer they are installed with.
 class ResidentFramework {
  public:
-  // Module initialisation: the framework's identity, cleared counters, the program's stack
-  // segment, its DTA and PSP, and where DOS keeps its busy flags. Once, at program start.
+  // Module initialisation: the framework's identity, cleared counters, the program's DTA and
+  // PSP, and where DOS keeps its busy flags. Once, at program start.
   void InitialiseFramework();
   void SetResidentIdentity(uint16_t query, uint16_t answer, uint8_t major, uint8_t minor);
   // Asks interrupt 10h whether a copy that knows QueryWord is resident.
@@ -32,7 +32,6 @@ class ResidentFramework {
   uint8_t TaskRunning = 0;
   uint8_t TaskRequested = 0;  // a tick asked for a run that has not happened yet
   FarPtr DosBusyFlags = {};   // the critical-error byte; InDOS follows it
-  FarPtr ResidentStack = {};  // SS:SP on which the task runs
   uint16_t ResidentPsp = 0;   // made current while the task runs
   FarPtr ResidentDta = {};    // made current while the task runs
 
@@ -49,7 +48,6 @@ class ResidentFramework {
   };
   // The interrupted program's context while the task runs.
   struct ForegroundContext {
-    FarPtr stack;
     FarPtr dta;
     uint16_t psp;
     FarPtr breakVector;     // 1Bh
@@ -72,7 +70,6 @@ class ResidentFramework {
   void RunTask();
   void EnterTaskContext();
   void LeaveTaskContext();
-  static void SwitchStack(FarPtr stack);
 
   ResidentTask task_ = nullptr;
   void* taskContext_ = nullptr;

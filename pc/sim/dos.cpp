@@ -27,8 +27,12 @@ void Dos::PowerOn() {
   machine_.SetVector(0x21, machine_.EntryFor(&Dos::Int21, this, 0));
   machine_.SetVector(0x28, machine_.EntryFor(&Dos::Idle, this, 0));
   machine_.SetVector(0x24, machine_.EntryFor(&Dos::CriticalError, this, 0));
-  for (uint8_t vector : {0x20, 0x22, 0x23, 0x25, 0x26}) {
+  for (uint8_t vector : {0x20, 0x22, 0x23}) {
     machine_.SetVector(vector, machine_.EntryFor(&Dos::ReturnAtOnce, this, 0));
+  }
+  // The absolute disk read and write return with a far return; the caller pops the flags.
+  for (uint8_t vector : {0x25, 0x26}) {
+    machine_.SetVector(vector, machine_.EntryFor(&Dos::ReturnAtOnce, this, 0, true));
   }
   SetInDos(0);
   SetCriticalError(0);

@@ -245,7 +245,8 @@ bool DosFiles::Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& don
   return true;
 }
 
-bool DosFiles::Write(uint16_t handle, const void* data, uint16_t count) {
+bool DosFiles::Write(uint16_t handle, const void* data, uint16_t count, uint16_t& written) {
+  written = 0;
   if (Injected(FileOp::kWrite)) return false;
   Impl::OpenFile* file = impl_->Find(handle);
   if (file == nullptr) return Fail(kDosInvalidHandle);
@@ -254,11 +255,19 @@ bool DosFiles::Write(uint16_t handle, const void* data, uint16_t count) {
   if (count == 0) {
     ok = ::ftruncate(file->descriptor, ::lseek(file->descriptor, 0, SEEK_CUR)) == 0;
   } else {
-    ok = ::write(file->descriptor, data, count) == count;
+    const uint16_t fits = uint16_t(std::min<uint32_t>(count, freeSpace_));
+    ok = fits == 0 || ::write(file->descriptor, data, fits) == fits;
+    if (ok) written = fits;
+    freeSpace_ -= written;
   }
   if (!ok) return Fail(kDosAccessDenied);
   Succeeded(FileOp::kWrite);
   return true;
+}
+
+bool DosFiles::Write(uint16_t handle, const void* data, uint16_t count) {
+  uint16_t written = 0;
+  return Write(handle, data, count, written) && written == count;
 }
 
 bool DosFiles::Close(uint16_t handle) {

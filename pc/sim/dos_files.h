@@ -47,7 +47,10 @@ class DosFiles {
   bool Create(TextView name, int owner, uint16_t& handle);
   // At the end of the file: true with `done` 0.
   bool Read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
-  // A count of 0 cuts the file at the current position, as DOS does.
+  // A count of 0 cuts the file at the current position, as DOS does. On a full disk DOS writes
+  // what fits and reports no error: `written` is less than `count`.
+  bool Write(uint16_t handle, const void* data, uint16_t count, uint16_t& written);
+  // A write of every byte: a short one counts as failed.
   bool Write(uint16_t handle, const void* data, uint16_t count);
   bool Close(uint16_t handle);
   bool Attributes(TextView name, uint8_t& attributes);
@@ -63,6 +66,8 @@ class DosFiles {
   // A failed operation changes nothing (a file stays open when its close fails).
   void FailNext(FileOp op, int skip = 0);
   void ClearFaults();
+  // From now on drive C: has only `bytes` free: writes take what fits, the rest is not written.
+  void SetFreeSpace(uint32_t bytes) { freeSpace_ = bytes; }
   // Puts a file on C: (with DOS attributes), creating missing directories on its path, and reads
   // one back; names are DOS names. A name that DOS cannot use throws std::invalid_argument.
   void Put(const std::string& name, const std::string& content, uint8_t attributes = 0);
@@ -84,6 +89,7 @@ class DosFiles {
   std::unique_ptr<Impl> impl_;
   uint16_t lastError_ = kDosOk;
   std::map<FileOp, int> faults_;  // armed faults: successful operations still to let through
+  uint32_t freeSpace_ = 0xFFFFFFFF;
 };
 
 }  // namespace sim

@@ -190,15 +190,15 @@ void Machine::SetInterruptsEnabled(bool on) {
   if (on) DeliverInterrupts();
 }
 
-FarPtr Machine::EntryFor(InterruptHandler handler, void* context, int owner) {
+FarPtr Machine::EntryFor(InterruptHandler handler, void* context, int owner, bool farReturn) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].handler == handler && entries_[i].context == context &&
-        entries_[i].owner == owner) {
+        entries_[i].owner == owner && entries_[i].farReturn == farReturn) {
       return FarPtr{uint16_t(i * 4), kEntrySegment};
     }
   }
   if (entries_.size() >= 0x4000) throw SimError("too many interrupt handlers installed");
-  entries_.push_back(Entry{handler, context, owner});
+  entries_.push_back(Entry{handler, context, owner, farReturn});
   return FarPtr{uint16_t((entries_.size() - 1) * 4), kEntrySegment};
 }
 
@@ -230,8 +230,14 @@ void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
     throw SimError(text);
   }
   const Entry target = entries_[index];
+  if (!asInterrupt && !target.farReturn) {
+    char text[96];
+    snprintf(text, sizeof text, "a far call went to %04X:%04X, a handler that returns with iret",
+             entry.segment, entry.offset);
+    throw SimError(text);
+  }
+  Process* owner = nullptr;
   if (target.owner > 0) {
-    Process* owner = nullptr;
     for (auto& process : processes_) {
       if (process->id == target.owner) owner = process.get();
     }
@@ -242,14 +248,23 @@ void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
       throw SimError(text);
     }
   }
-  // The flags come back as they were pushed, also when the program ends inside the call.
-  struct RestoreFlags {
+  // The flags and the stack come back as they were, also when the program ends inside the call.
+  struct Restore {
     Machine& machine;
     bool enabled;
-    ~RestoreFlags() { machine.interruptsEnabled_ = enabled; }
-  } restore{*this, interruptsEnabled_};
+    FarPtr stack;
+    ~Restore() {
+      machine.interruptsEnabled_ = enabled;
+      machine.stackPointer_ = stack;
+    }
+  } restore{*this, interruptsEnabled_, stackPointer_};
   if (asInterrupt) interruptsEnabled_ = false;
+  if (owner != nullptr && stackPointer_.segment != owner->stackSegment) {
+    stackPointer_ = FarPtr{owner->stackTop, owner->stackSegment};
+  }
+  const uint16_t interruptedControl = regs.flags & (kInterruptFlag | kTrapFlag);
   target.handler(target.context, regs);
+  regs.flags = uint16_t((regs.flags & ~(kInterruptFlag | kTrapFlag)) | interruptedControl);
 }
 
 // ---- I/O bus ----
@@ -342,6 +357,7 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   process->paragraphs = uint16_t(total);
   process->instance = (uint32_t(psp) + kPspParagraphs) * 16;
   process->stackSegment = uint16_t(psp + kPspParagraphs + instanceParagraphs);
+  process->stackTop = layout.stackBytes;
   process->heapStart = (uint32_t(process->stackSegment) + stackParagraphs) * 16;
   process->heapEnd = process->heapStart + heapParagraphs * 16;
   process->freeChunks.push_back({process->heapStart, heapParagraphs * 16});

@@ -69,6 +69,7 @@ struct Process {
   uint32_t heapStart = 0;   // linear address range of the heap arena
   uint32_t heapEnd = 0;
   uint16_t stackSegment = 0;  // the program's stack, between its instance and its heap
+  uint16_t stackTop = 0;      // SP at the top of that stack, where a switched-in handler starts
   struct Chunk {
     uint32_t start, size;
   };
@@ -143,15 +144,18 @@ class Machine {
   void SetInterruptsEnabled(bool on);
   // Runs interrupt `vector` through the vector table as the CPU does, interrupts disabled inside.
   void RaiseInterrupt(uint8_t vector, Regs& regs);
-  // Calls the handler at `entry`; `asInterrupt` disables interrupts during it.
+  // Calls the handler at `entry`; `asInterrupt` disables interrupts during it, otherwise it is a
+  // far call, which only an entry that ends with a far return survives. The handler runs on its
+  // owner's stack; the interrupted code's IF and TF in regs.flags come back unchanged.
   void CallEntry(FarPtr entry, Regs& regs, bool asInterrupt);
-  FarPtr EntryFor(InterruptHandler handler, void* context, int owner);
+  // The entry of a handler; `farReturn`: it ends with a far return instead of iret.
+  FarPtr EntryFor(InterruptHandler handler, void* context, int owner, bool farReturn = false);
   FarPtr GetVector(uint8_t vector) const;
   void SetVector(uint8_t vector, FarPtr entry);
-  // The SS:SP pair. Nothing is pushed on the host, but a program run sets it to its own stack,
-  // gets its caller's back at its end, and a handler may switch it.
+  // The SS:SP pair. Nothing is pushed on the host, but a program run sets it to its own stack and
+  // gets its caller's back at its end, and a handler that interrupts other code runs at the top
+  // of its own program's stack until it returns.
   FarPtr StackPointer() const { return stackPointer_; }
-  void SetStackPointer(FarPtr stack) { stackPointer_ = stack; }
 
   // ---- I/O bus ----
   void MapPorts(uint16_t first, uint16_t last, PortDevice* device);
@@ -217,6 +221,7 @@ class Machine {
     InterruptHandler handler;
     void* context;
     int owner;
+    bool farReturn;
   };
   struct MemoryBlock {
     uint16_t segment, paragraphs;

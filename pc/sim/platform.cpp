@@ -55,18 +55,6 @@ void PcRestoreFlags(uint16_t flags) {
   Pc(0).SetInterruptsEnabled((flags & kInterruptFlag) != 0);
 }
 
-FarPtr PcGetStackPointer() {
-  return Pc(0).StackPointer();
-}
-
-void PcSetStackPointer(FarPtr stack) {
-  Machine& machine = Pc(0);
-  if (machine.InterruptsEnabled()) {
-    throw sim::SimError("the stack pointer was switched with interrupts enabled");
-  }
-  machine.SetStackPointer(stack);
-}
-
 FarPtr PcGetVector(uint8_t vector) {
   return Pc(kMemoryCost).GetVector(vector);
 }
@@ -77,6 +65,11 @@ void PcSetVector(uint8_t vector, FarPtr entry) {
 FarPtr PcHandlerEntry(InterruptHandler handler, void* context) {
   Machine& machine = Pc(0);
   return machine.EntryFor(handler, context, CurrentOwner(machine));
+}
+
+FarPtr PcFarReturnEntry(InterruptHandler handler, void* context) {
+  Machine& machine = Pc(0);
+  return machine.EntryFor(handler, context, CurrentOwner(machine), true);
 }
 
 void PcCallAsInterrupt(FarPtr entry, Regs& regs) {

@@ -330,6 +330,20 @@ std::vector<FaultCase> FaultCases() {
   };
 }
 
+TEST_F(DosFilesTest, FullDiskWritesWhatFitsWithoutAnErrorAndTheWholeWriteFails) {
+  uint16_t handle = 0;
+  ASSERT_TRUE(files_.Create(V("FULL.TXT"), 1, handle));
+  files_.SetFreeSpace(5);
+  uint16_t written = 0;
+  EXPECT_TRUE(files_.Write(handle, "abc", 3, written)) << "DOS reports no error";
+  EXPECT_EQ(written, 3);
+  EXPECT_TRUE(files_.Write(handle, "defg", 4, written));
+  EXPECT_EQ(written, 2) << "only what fits";
+  EXPECT_FALSE(files_.Write(handle, "h", 1)) << "a write of every byte fails on a short one";
+  ASSERT_TRUE(files_.Close(handle));
+  EXPECT_EQ(ReadAll("FULL.TXT"), "abcde");
+}
+
 TEST_F(DosFilesTest, FailNextFailsTheChosenOperationAfterTheSkippedOnes) {
   files_.Put("A.TXT", "a");
   files_.Put("OPEN.TXT", "0123456789");

@@ -83,6 +83,93 @@ TEST(SimInterrupts, LevelInServiceBlocksLowerPriorityButNotHigher) {
   pc.End();
 }
 
+// A handler that changes the flags as a chained BIOS routine may leave them: its result in the
+// carry, and interrupts off and single-step on from the way it returned.
+struct FlagSpoiler {
+  FarPtr stackSeen{0, 0};
+  static void Spoil(void* self, Regs& regs) {
+    static_cast<FlagSpoiler*>(self)->stackSeen = sim::Machine::Current().StackPointer();
+    regs.flags = uint16_t((regs.flags & ~kInterruptFlag) | kTrapFlag | kCarryFlag);
+  }
+  // Chains to the spoiler and keeps what it returned, as a hook that passes the result on does.
+  FarPtr previous{0, 0};
+  static void Chain(void* self, Regs& regs) {
+    auto& me = *static_cast<FlagSpoiler*>(self);
+    Regs chained = regs;
+    PcCallAsInterrupt(me.previous, chained);
+    regs.flags = uint16_t(chained.flags & ~kInterruptFlag);  // IF = 0, as a retf 2 leaves it
+  }
+  void Main() {}
+};
+
+TEST(SimInterrupts, WritingTheRegistersBackKeepsTheInterruptedIfAndTf) {
+  sim::Machine pc;
+  FlagSpoiler& spoiler = pc.Begin<FlagSpoiler>("");
+  spoiler.previous = PcHandlerEntry(&FlagSpoiler::Spoil, &spoiler);
+  const struct {
+    const char* name;
+    InterruptHandler handler;
+  } cases[] = {{"own flags", &FlagSpoiler::Spoil}, {"chained", &FlagSpoiler::Chain}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcSetVector(0x60, PcHandlerEntry(c.handler, &spoiler));
+    for (const uint16_t interrupted : {uint16_t(kInterruptFlag), uint16_t(0)}) {
+      Regs regs{};
+      regs.flags = interrupted;
+      PcInterrupt(0x60, regs);
+      EXPECT_EQ(regs.flags & (kInterruptFlag | kTrapFlag), interrupted);
+      EXPECT_EQ(regs.flags & kCarryFlag, kCarryFlag) << "the result flags come back";
+    }
+  }
+  EXPECT_TRUE(pc.InterruptsEnabled());
+  pc.End();
+}
+
+TEST(SimInterrupts, FarCallReachesOnlyAnEntryThatEndsWithAFarReturn) {
+  sim::Machine pc;
+  FlagSpoiler& spoiler = pc.Begin<FlagSpoiler>("");
+  Regs regs{};
+  EXPECT_THROW(PcCallFar(PcHandlerEntry(&FlagSpoiler::Spoil, &spoiler), regs), sim::SimError);
+  const FarPtr farEntry = PcFarReturnEntry(&FlagSpoiler::Spoil, &spoiler);
+  EXPECT_NE(farEntry, PcHandlerEntry(&FlagSpoiler::Spoil, &spoiler)) << "an entry of its own";
+  regs.flags = kInterruptFlag;
+  PcCallFar(farEntry, regs);
+  EXPECT_EQ(regs.flags, kInterruptFlag | kCarryFlag);
+  regs.flags = kInterruptFlag;
+  PcSetVector(0x25, farEntry);
+  PcInterrupt(0x25, regs);  // as a program issues the absolute disk read
+  EXPECT_EQ(regs.flags, kInterruptFlag | kCarryFlag);
+  pc.End();
+}
+
+struct ResidentSpoiler {
+  FlagSpoiler spoiler;
+  static constexpr uint16_t kStackBytes = 0x1234;
+  void Main() {
+    PcSetVector(0x60, PcHandlerEntry(&FlagSpoiler::Spoil, &spoiler));
+    PcRestoreStartupVectors();
+    PcKeepResident(0, uint16_t(PcPeekWord(PcGetPsp(), 2) - PcGetPsp()));
+  }
+};
+
+TEST(SimInterrupts, HandlerRunsOnItsOwnProgramsStack) {
+  sim::Machine pc;
+  ASSERT_EQ(pc.Run<ResidentSpoiler>(""), 0);
+  ResidentSpoiler& resident = *pc.ResidentInstance<ResidentSpoiler>();
+  const uint16_t residentStack = pc.FindProcessByAddress(pc.LinearOf(&resident))->stackSegment;
+  FlagSpoiler& foreground = pc.Begin<FlagSpoiler>("");
+  const FarPtr own = pc.StackPointer();
+  Regs regs{};
+  PcInterrupt(0x60, regs);
+  EXPECT_EQ(resident.spoiler.stackSeen, (FarPtr{ResidentSpoiler::kStackBytes, residentStack}))
+      << "switched to the top of the resident's stack";
+  EXPECT_EQ(pc.StackPointer(), own) << "and back";
+  PcSetVector(0x61, PcHandlerEntry(&FlagSpoiler::Spoil, &foreground));
+  PcInterrupt(0x61, regs);
+  EXPECT_EQ(foreground.stackSeen, own) << "a program's own handler stays on its stack";
+  pc.End();
+}
+
 TEST(SimTimer, TicksAtEighteenPointTwoHertz) {
   sim::Machine pc;
   pc.Advance(10 * kSecond);
@@ -286,6 +373,22 @@ TEST(SimDos, InDosAddressHasTheCriticalErrorByteBeforeIt) {
   pc.Dos().SetInDos(0);
   pc.Dos().SetCriticalError(0);
   EXPECT_EQ(PcPeekWord(inDos.segment, uint16_t(inDos.offset - 1)), 0);
+  pc.End();
+}
+
+TEST(SimDos, ShortWriteOnAFullDiskIsAFailedFileWrite) {
+  sim::Machine pc;
+  pc.Begin<Probe>("");
+  PcFile file{};
+  const char name[] = "OUT.TXT";
+  ASSERT_TRUE(PcCreateFile(TextView{name, 7}, file));
+  EXPECT_TRUE(PcWriteFile(file, "ab", 2));
+  pc.Dos().Files().SetFreeSpace(2);
+  EXPECT_FALSE(PcWriteFile(file, "cde", 3));
+  EXPECT_TRUE(PcCloseFile(file));
+  std::string content;
+  ASSERT_TRUE(pc.Dos().Files().Get("OUT.TXT", content));
+  EXPECT_EQ(content, "abcd");
   pc.End();
 }
 

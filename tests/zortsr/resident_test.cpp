@@ -49,7 +49,7 @@ struct TinyResident {
     const uint16_t flags = PcSaveFlagsAndDisable();
     PcRestoreFlags(flags);
     me.seen[me.runs % kKept] =
-        Seen{PcGetDta(),        PcGetPsp(),        PcGetStackPointer(),
+        Seen{PcGetDta(),        PcGetPsp(),        sim::Machine::Current().StackPointer(),
              PcGetVector(0x1B), PcGetVector(0x24), (flags & kInterruptFlag) != 0,
              TickWord()};
     ++me.runs;
@@ -178,7 +178,6 @@ TEST_F(ResidentTest, InitialisationTakesTheProgramsContextAndTheDosFlags) {
   EXPECT_EQ(framework.BiosBusyCount + framework.IdleDepth + framework.TaskRunning +
                 framework.TaskRequested,
             0);
-  EXPECT_EQ(framework.ResidentStack.segment, pc.CurrentRun()->stackSegment);
   EXPECT_EQ(framework.ResidentDta, (FarPtr{0x80, psp}));
   EXPECT_EQ(framework.ResidentPsp, psp);
   EXPECT_EQ(framework.DosBusyFlags, (FarPtr{sim::kCriticalErrorOffset, sim::kDosDataSegment}));
@@ -202,9 +201,6 @@ TEST_F(ResidentTest, GoingResidentHooksSixVectorsAndKeepsTheWholeBlock) {
   ASSERT_NE(process, nullptr);
   EXPECT_TRUE(process->resident);
   EXPECT_EQ(process->paragraphs, PcPeekWord(psp, 0x02) - psp) << "the block is not cut";
-  EXPECT_EQ(resident.framework.ResidentStack,
-            (FarPtr{sim::ProgramLayout{}.stackBytes, process->stackSegment}))
-      << "the stack pointer at the call";
 
   const uint16_t environment = PcPeekWord(psp, 0x2C);
   ASSERT_NE(environment, 0);
@@ -356,7 +352,8 @@ TEST(ResidentScheduling, BiosVideoOrDiskCallInProgressHoldsTheTaskBack) {
     SCOPED_TRACE(testing::Message() << "interrupt " << std::hex << int(c.vector));
     sim::Machine pc;
     SlowService slow;
-    pc.SetVector(c.vector, pc.EntryFor(&SlowService::Handle, &slow, 0));
+    const bool farReturn = c.vector == 0x25 || c.vector == 0x26;
+    pc.SetVector(c.vector, pc.EntryFor(&SlowService::Handle, &slow, 0, farReturn));
     ASSERT_EQ(pc.Run<TinyResident>(""), 0);
     TinyResident& resident = *pc.ResidentInstance<TinyResident>();
     slow.resident = &resident;
@@ -425,8 +422,8 @@ TEST_F(ResidentTest, TaskRunsInItsOwnContextAndTheForegroundGetsItsOwnBack) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run + 1);
     const TinyResident::Seen& seen = resident.seen[run];
-    EXPECT_EQ(seen.stack, resident.framework.ResidentStack);
-    EXPECT_EQ(seen.stack.segment, residentStackSegment);
+    EXPECT_EQ(seen.stack, (FarPtr{sim::ProgramLayout{}.stackBytes, residentStackSegment}))
+        << "the top of the resident's own stack";
     EXPECT_TRUE(seen.interruptsEnabled);
     EXPECT_EQ(seen.criticalVector, pc.Dos().RuntimeCriticalEntry()) << "the resident's own";
     EXPECT_NE(seen.breakVector, ownBreak);
@@ -436,7 +433,7 @@ TEST_F(ResidentTest, TaskRunsInItsOwnContextAndTheForegroundGetsItsOwnBack) {
   EXPECT_EQ(PcGetDta(), ownDta);
   EXPECT_EQ(PcGetPsp(), ownPsp);
   EXPECT_EQ(pc.StackPointer(), ownStack);
-  EXPECT_NE(ownStack, resident.framework.ResidentStack);
+  EXPECT_NE(ownStack.segment, residentStackSegment);
   EXPECT_EQ(PcGetVector(0x1B), ownBreak);
   EXPECT_EQ(PcGetVector(0x24), ownCritical);
   PcSetVector(0x1B, dosBreak);
