@@ -187,21 +187,31 @@ class SerialDeviceLink : public DescriptorLink {
   bool hasModemLines_ = true;
 };
 
+sockaddr_in LoopbackAddress(uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
 // A TCP connection on loopback: bytes only. A write to a closed connection must not raise SIGPIPE.
 class LoopbackTcpLink : public DescriptorLink {
  public:
   using DescriptorLink::DescriptorLink;
 
   void Connect(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in address = LoopbackAddress(port);
     if (::connect(Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
       if (errno != EINPROGRESS) Fail("cannot connect to");
       AwaitConnection();
     }
-    const int on = 1;  // each byte goes out as it is transmitted, not gathered into segments
+    SendEachByteAtOnce();
+  }
+
+  // Each byte goes out as it is transmitted, not gathered into segments.
+  void SendEachByteAtOnce() {
+    const int on = 1;
     if (::setsockopt(Fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) Fail("cannot set up");
   }
 
@@ -221,6 +231,59 @@ class LoopbackTcpLink : public DescriptorLink {
   ssize_t WriteSome(const uint8_t* data, size_t count) override {
     return ::send(Fd(), data, count, MSG_NOSIGNAL);
   }
+};
+
+// The listening socket and the connection of the current peer, when there is one.
+class ListeningTcpLink : public ListeningLink {
+ public:
+  ListeningTcpLink(int listener, uint16_t port) : listener_(listener), port_(port) {}
+  ~ListeningTcpLink() override { ::close(listener_); }
+  ListeningTcpLink(const ListeningTcpLink&) = delete;
+  ListeningTcpLink& operator=(const ListeningTcpLink&) = delete;
+
+  // Unplugged, the line swallows what is sent.
+  size_t Write(const uint8_t* data, size_t count) override {
+    if (!PeerConnected()) return count;
+    const size_t written = peer_->Write(data, count);
+    return DropPeerIfGone() ? count : written;
+  }
+
+  size_t Read(uint8_t* buffer, size_t capacity) override {
+    if (!PeerConnected()) return 0;
+    const size_t got = peer_->Read(buffer, capacity);
+    DropPeerIfGone();
+    return got;
+  }
+
+  bool Open() const override { return true; }
+  uint16_t Port() const override { return port_; }
+  uint64_t ConnectionsAccepted() const override { return accepted_; }
+
+  bool PeerConnected() override {
+    if (peer_ == nullptr) Accept();
+    return peer_ != nullptr;
+  }
+
+ private:
+  void Accept() {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;  // nobody waiting (or the attempt was given up on the way)
+    const std::string name = "the peer on 127.0.0.1:" + std::to_string(port_);
+    peer_ = std::make_unique<LoopbackTcpLink>(fd, name);
+    peer_->SendEachByteAtOnce();
+    ++accepted_;
+  }
+
+  bool DropPeerIfGone() {
+    if (peer_->Open()) return false;
+    peer_.reset();
+    return true;
+  }
+
+  int listener_;
+  uint16_t port_;
+  std::unique_ptr<LoopbackTcpLink> peer_;
+  uint64_t accepted_ = 0;
 };
 
 }  // namespace
@@ -248,6 +311,29 @@ std::unique_ptr<HostLink> ConnectLoopback(uint16_t port) {
   auto link = std::make_unique<LoopbackTcpLink>(fd, name);
   link->Connect(port);
   return link;
+}
+
+std::unique_ptr<ListeningLink> ListenLoopback(uint16_t port) {
+  const std::string name = "127.0.0.1:" + std::to_string(port);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    throw std::runtime_error("host serial bridge: no socket for " + name + ": " +
+                             std::strerror(errno));
+  }
+  sockaddr_in address = LoopbackAddress(port);
+  socklen_t length = sizeof address;
+  auto* generic = reinterpret_cast<sockaddr*>(&address);
+  // A port whose last peer has just gone can be listened on again at once.
+  const int on = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+      ::bind(fd, generic, length) != 0 || ::listen(fd, 1) != 0 ||
+      ::getsockname(fd, generic, &length) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw std::runtime_error("host serial bridge: cannot listen on " + name + ": " +
+                             std::strerror(error));
+  }
+  return std::make_unique<ListeningTcpLink>(fd, ntohs(address.sin_port));
 }
 
 // ---- Line settings ----

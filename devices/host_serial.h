@@ -53,6 +53,23 @@ std::unique_ptr<HostLink> OpenSerialDevice(const std::string& path);
 // accepts the connection.
 std::unique_ptr<HostLink> ConnectLoopback(uint16_t port);
 
+// A TCP port on 127.0.0.1 that a far end connects to, one connection at a time. While no peer is
+// connected the line is unplugged: what is written is lost and nothing arrives. A peer that closes
+// unplugs it again, and the next one to connect takes its place; the link itself stays open.
+class ListeningLink : public HostLink {
+ public:
+  // The port listened on, also when any free one was asked for.
+  virtual uint16_t Port() const = 0;
+  // Takes a waiting connection if none is current; true while a peer is connected.
+  virtual bool PeerConnected() = 0;
+  // How many peers have connected so far, the current one included.
+  virtual uint64_t ConnectionsAccepted() const = 0;
+};
+
+// Listens on 127.0.0.1:`port`, or on a free port the system picks when `port` is 0. Throws
+// std::runtime_error naming the port when it cannot be listened on (another program has it).
+std::unique_ptr<ListeningLink> ListenLoopback(uint16_t port);
+
 // The standard termios speed nearest to `baud`, from 300 to 115200. Nearness is measured as a
 // ratio, since what a receiver tolerates is a fraction of the rate: 14400 (divisor 8) becomes
 // 19200, anything under 300 becomes 300.

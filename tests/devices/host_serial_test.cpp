@@ -74,8 +74,9 @@ class Descriptor {
 };
 
 // The other end of the bridged line as the test holds it: the master of a pseudo-terminal whose
-// slave the bridge opens, or the accepted side of the bridge's loopback connection.
-enum class FarEndKind { kPseudoTerminal, kLoopbackTcp };
+// slave the bridge opens, the accepted side of the bridge's loopback connection, or a connection
+// the test makes to the port the bridge listens on.
+enum class FarEndKind { kPseudoTerminal, kLoopbackTcp, kListeningTcp };
 
 struct FarEnd {
   Descriptor fd;                        // non-blocking
@@ -124,8 +125,44 @@ FarEnd LoopbackConnection() {
   return far;
 }
 
+// A connection from the test to 127.0.0.1:`port`, non-blocking once made.
+Descriptor ConnectTo(uint16_t port) {
+  Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (socket.Get() < 0 ||
+      ::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::fcntl(socket.Get(), F_SETFL, O_NONBLOCK) != 0) {
+    throw std::runtime_error("cannot connect to port " + std::to_string(port));
+  }
+  return socket;
+}
+
+FarEnd ConnectionToListener() {
+  FarEnd far;
+  std::unique_ptr<dev::ListeningLink> listening = dev::ListenLoopback(0);
+  far.fd = ConnectTo(listening->Port());
+  far.link = std::move(listening);
+  return far;
+}
+
 FarEnd MakeFarEnd(FarEndKind kind) {
-  return kind == FarEndKind::kPseudoTerminal ? PseudoTerminalPair() : LoopbackConnection();
+  switch (kind) {
+    case FarEndKind::kPseudoTerminal:
+      return PseudoTerminalPair();
+    case FarEndKind::kLoopbackTcp:
+      return LoopbackConnection();
+    case FarEndKind::kListeningTcp:
+      return ConnectionToListener();
+  }
+  throw std::logic_error("no such far end");
+}
+
+std::string FarEndName(const testing::TestParamInfo<FarEndKind>& info) {
+  const char* const names[] = {"PseudoTerminal", "LoopbackTcp", "ListeningTcp"};
+  return names[size_t(info.param)];
 }
 
 void AppendAvailable(int fd, Bytes& into) {
@@ -209,7 +246,15 @@ TEST_P(BridgedLine, WhatTheFarEndSendsReachesTheReceiverExactly) {
   EXPECT_EQ(received, sent);
 }
 
-TEST_P(BridgedLine, AFarEndThatGoesAwayEndsTheExchange) {
+INSTANTIATE_TEST_SUITE_P(FarEnds, BridgedLine,
+                         testing::Values(FarEndKind::kPseudoTerminal, FarEndKind::kLoopbackTcp,
+                                         FarEndKind::kListeningTcp),
+                         FarEndName);
+
+// A far end the bridge opened or connected to: once it has gone the link is closed for good.
+class OneWayLine : public BridgedLine {};
+
+TEST_P(OneWayLine, AFarEndThatGoesAwayEndsTheExchange) {
   EXPECT_TRUE(bridge.Connected());
   far.fd.Close();
   EXPECT_TRUE(
@@ -218,12 +263,56 @@ TEST_P(BridgedLine, AFarEndThatGoesAwayEndsTheExchange) {
   EXPECT_EQ(bridge.PendingToHost(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(FarEnds, BridgedLine,
+INSTANTIATE_TEST_SUITE_P(FarEnds, OneWayLine,
                          testing::Values(FarEndKind::kPseudoTerminal, FarEndKind::kLoopbackTcp),
-                         [](const testing::TestParamInfo<FarEndKind>& info) {
-                           return info.param == FarEndKind::kPseudoTerminal ? "PseudoTerminal"
-                                                                            : "LoopbackTcp";
-                         });
+                         FarEndName);
+
+// ---- A port listened on: peers come and go ----
+
+// Polls `link` until `done` or the wall-clock limit, reading what arrives into `into`.
+bool PollUntil(dev::ListeningLink& link, Bytes& into, const std::function<bool()>& done) {
+  return Eventually(done, [&] {
+    uint8_t buffer[64];
+    const size_t got = link.Read(buffer, sizeof buffer);
+    into.insert(into.end(), buffer, buffer + got);
+  });
+}
+
+TEST(ListeningLink, WithoutAPeerTheLineSwallowsWhatIsWritten) {
+  const std::unique_ptr<dev::ListeningLink> link = dev::ListenLoopback(0);
+  EXPECT_NE(link->Port(), 0);
+  EXPECT_FALSE(link->PeerConnected());
+  const uint8_t lost[] = {'l', 'o', 's', 't'};
+  EXPECT_EQ(link->Write(lost, sizeof lost), sizeof lost);
+  uint8_t buffer[8];
+  EXPECT_EQ(link->Read(buffer, sizeof buffer), 0u);
+  EXPECT_TRUE(link->Open());
+
+  const Descriptor peer = ConnectTo(link->Port());
+  ASSERT_TRUE(Eventually([&] { return link->PeerConnected(); }, [] {}));
+  const uint8_t kept[] = {'k', 'e', 'p', 't'};
+  EXPECT_EQ(link->Write(kept, sizeof kept), sizeof kept);
+  Bytes arrived;
+  Eventually([&] { return arrived.size() >= 4; }, [&] { AppendAvailable(peer.Get(), arrived); });
+  EXPECT_EQ(arrived, (Bytes{'k', 'e', 'p', 't'})) << "nothing written before the peer came";
+}
+
+TEST(ListeningLink, APeerThatLeavesMakesRoomForTheNext) {
+  const std::unique_ptr<dev::ListeningLink> link = dev::ListenLoopback(0);
+  Bytes received;
+  for (const uint8_t mark : {uint8_t('1'), uint8_t('2')}) {
+    Descriptor peer = ConnectTo(link->Port());
+    WriteAll(peer.Get(), {mark});
+    const size_t before = received.size();
+    ASSERT_TRUE(PollUntil(*link, received, [&] { return received.size() > before; }));
+    peer.Close();
+    ASSERT_TRUE(PollUntil(*link, received, [&] { return !link->PeerConnected(); }))
+        << "peer " << mark << " did not leave";
+  }
+  EXPECT_EQ(received, (Bytes{'1', '2'}));
+  EXPECT_EQ(link->ConnectionsAccepted(), 2u);
+  EXPECT_TRUE(link->Open());
+}
 
 // ---- Line settings ----
 
@@ -460,6 +549,12 @@ TEST(HostSerialBridgeErrors, NameThePathOrThePort) {
   const std::string refused = MessageOf([&] { dev::ConnectLoopback(port); });
   EXPECT_NE(refused.find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos)
       << refused;
+
+  uint16_t taken = 0;
+  const Descriptor listener = LoopbackSocket(taken, true);
+  const std::string busy = MessageOf([&] { dev::ListenLoopback(taken); });
+  EXPECT_NE(busy.find("cannot listen on 127.0.0.1:" + std::to_string(taken)), std::string::npos)
+      << busy;
 }
 
 }  // namespace
