@@ -3,7 +3,13 @@
 
 #include <cstdint>  // fixed widths
 
-#include "pc/pc.h"  // FarPtr, TextView
+#include "pc/pc.h"         // FarPtr, TextView
+#include "pc/uart_regs.h"  // FIFO control bits
+
+// The FIFO control byte of every program's ports: FIFOs on, both cleared, an interrupt once 14
+// bytes wait (or at the time-out).
+inline constexpr uint8_t kUartFifosOnTrigger14 =
+    kFcrEnable | kFcrClearReceive | kFcrClearTransmit | kFcrTrigger14;
 
 // What the driver knows of each port, indexed by port number 1 to 4 (row 0 is no port). IRQ 0
 // means that no receive interrupt is known for the port.

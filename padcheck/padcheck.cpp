@@ -1,27 +1,14 @@
 // PADCHECK: the adapter's start-up, the display loop and the end on Esc.
 #include "padcheck/padcheck.h"
 
+#include "common/gamepad_line.h"       // OpenGamepadLine, kGamepadPort
 #include "common/hex.h"                // WordToHex
 #include "common/keyboard.h"           // KeyWaiting, ReadKey
 #include "common/text_output.h"        // WriteText, WriteDecimal
 #include "padcheck/padcheck_config.h"  // ReadGamepadSettings
-#include "pc/bios_data.h"              // kBiosDataSegment, kBdaTickCount
-#include "pc/pc.h"                     // console, PcPeekByte
+#include "pc/pc.h"                     // console
 
 namespace {
-
-constexpr uint8_t kAdapterPort = 2;
-constexpr int32_t kAdapterBaud = 9600;
-constexpr uint8_t kNoParity = 0;
-constexpr uint8_t kDataBits = 8;
-constexpr uint8_t kStopBits = 1;
-constexpr uint16_t kRingSize = 256;
-constexpr uint8_t kFifoControl = 0xC7;  // FIFOs on and cleared, receive trigger at 14 bytes
-
-// "HEX ON" and a carriage return start the adapter's packets; two timer ticks follow each
-// character.
-constexpr uint8_t kStartCommand[] = {0x48, 0x45, 0x58, 0x20, 0x4F, 0x4E, 0x0D};
-constexpr uint8_t kTicksPerCommandByte = 2;
 
 constexpr uint16_t kEscKey = 0x011B;
 constexpr uint16_t kPassDelayMs = 150;
@@ -37,21 +24,12 @@ constexpr const char* kInputLabels[kGamepadInputCount] = {
     "Next Track", "Stop      ", "Play      ", "Prev Disc ", "Next Disc ",
     "Prev Dir  ", "Next Dir  ", "Select    ", "Start     "};
 
-// A tick wait ends when the low byte of the BIOS tick count has changed.
-void WaitTicks(uint8_t ticks) {
-  for (uint8_t i = 0; i < ticks; ++i) {
-    const uint8_t start = PcPeekByte(kBiosDataSegment, kBdaTickCount);
-    while (PcPeekByte(kBiosDataSegment, kBdaTickCount) == start) {
-    }
-  }
-}
-
 }  // namespace
 
 void Padcheck::Main() {
   ReadGamepadSettings(gamepad_.state);
   uart_.UartInitialise();  // a fatal end deactivates the port through the clean-up chain
-  OpenAdapter();
+  OpenGamepadLine(uart_, kHexOnPaced);
   gamepad_.ResetGamepad();
   ShowTitle();
   while (LastKey != kEscKey) {
@@ -64,29 +42,6 @@ void Padcheck::Main() {
   }
   gamepad_.ResetGamepad();
   CloseAdapter();
-}
-
-void Padcheck::OpenAdapter() {
-  uart_.UartSetup(kAdapterPort, kAdapterBaud, kNoParity, kDataBits, kStopBits);
-  uart_.UartActivate(kAdapterPort, kRingSize, kFifoControl);
-  uart_.UartDtrOn(kAdapterPort);
-  uart_.UartRtsOn(kAdapterPort);
-  SendStartCommand();
-  DiscardReceived();
-}
-
-void Padcheck::SendStartCommand() {
-  for (uint8_t byte : kStartCommand) {
-    uart_.UartWriteByte(kAdapterPort, byte);
-    WaitTicks(kTicksPerCommandByte);
-  }
-}
-
-// Whatever the adapter said while it was being started is not a packet to show.
-void Padcheck::DiscardReceived() {
-  uint8_t byte = 0;
-  while (uart_.UartReadByte(kAdapterPort, byte)) {
-  }
 }
 
 void Padcheck::ShowTitle() {
@@ -103,7 +58,7 @@ void Padcheck::ReadKeyIfWaiting() {
 // A byte beyond the buffer's 255 is dropped by the decoder.
 void Padcheck::ReceiveBytes() {
   uint8_t byte = 0;
-  while (uart_.UartReadByte(kAdapterPort, byte)) gamepad_.AppendGamepadByte(byte);
+  while (uart_.UartReadByte(kGamepadPort, byte)) gamepad_.AppendGamepadByte(byte);
 }
 
 void Padcheck::ShowPacketValues() {
@@ -133,5 +88,5 @@ void Padcheck::ShowInputs() {
 }
 
 void Padcheck::CloseAdapter() {
-  uart_.UartDeactivate(kAdapterPort);
+  uart_.UartDeactivate(kGamepadPort);
 }

@@ -13,9 +13,6 @@ class Padcheck {
   void Main();
 
  private:
-  void OpenAdapter();
-  void SendStartCommand();
-  void DiscardReceived();
   void ShowTitle();
   void ReadKeyIfWaiting();
   void ReceiveBytes();

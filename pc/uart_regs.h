@@ -36,7 +36,11 @@ constexpr uint8_t kIirFifosEnabled = 0xC0;  // bits 6-7 while the FIFOs are on (
 constexpr uint8_t kFcrEnable = 0x01;
 constexpr uint8_t kFcrClearReceive = 0x02;
 constexpr uint8_t kFcrClearTransmit = 0x04;
-constexpr uint8_t kFcrTriggerMask = 0xC0;  // 00: 1 byte, 40h: 4, 80h: 8, C0h: 14
+constexpr uint8_t kFcrTriggerMask = 0xC0;  // bits 6-7: the receive trigger level
+constexpr uint8_t kFcrTrigger1 = 0x00;
+constexpr uint8_t kFcrTrigger4 = 0x40;
+constexpr uint8_t kFcrTrigger8 = 0x80;
+constexpr uint8_t kFcrTrigger14 = 0xC0;
 
 // Line control register.
 constexpr uint8_t kLcrWordLengthMask = 0x03;  // data bits - 5

@@ -27,7 +27,6 @@ constexpr uint8_t kVideoInterrupt = 0x10;
 constexpr uint16_t kOwnVersion = VersionNumber(kQuilletVersion);
 static_assert(VersionNumber("3.00") == 300 && VersionNumber("2.9") == 290, "the version rule");
 constexpr uint16_t kReceiveBufferSize = 256;
-constexpr uint8_t kFifoControl = 0xC7;  // FIFOs on and cleared, receive trigger at 14 bytes
 
 void ShowHelp() {
   WriteLine("");
@@ -162,7 +161,7 @@ void Quillet::WriteDirectly() {
     return;
   }
   uart_.UartSetup(kLcdPort, int32_t(lcd.BaudRate), lcd.ParityCode, lcd.DataBits, lcd.StopBits);
-  uart_.UartActivate(kLcdPort, kReceiveBufferSize, kFifoControl);
+  uart_.UartActivate(kLcdPort, kReceiveBufferSize, kUartFifosOnTrigger14);
   lcdCommands_.LcdClear();
   lcdCommands_.LcdHideCursor();
   for (uint8_t row = 1; row <= RowsToWrite(); ++row) {

@@ -4,24 +4,14 @@
 
 #include <cstring>  // memcmp
 
-#include "common/gamepad.h"   // packet length and byte positions
-#include "common/keyboard.h"  // KeyWaiting, ReadKey
-#include "pc/pc.h"            // PcWrite, PcClearScreen
-#include "zorcfg/form.h"      // DecimalText
-#include "zorcfg/ui.h"        // kKeyEsc
+#include "common/gamepad.h"       // packet length and byte positions
+#include "common/gamepad_line.h"  // OpenGamepadLine, kGamepadPort
+#include "common/keyboard.h"      // KeyWaiting, ReadKey
+#include "pc/pc.h"                // PcWrite, PcClearScreen
+#include "zorcfg/form.h"          // DecimalText
+#include "zorcfg/ui.h"            // kKeyEsc
 
 namespace {
-
-constexpr uint8_t kAdapterPort = 2;
-constexpr int32_t kAdapterBaud = 9600;
-constexpr uint8_t kNoParity = 0;
-constexpr uint8_t kAdapterDataBits = 8;
-constexpr uint8_t kAdapterStopBits = 1;
-constexpr uint16_t kReceiveRingSize = 256;
-constexpr uint8_t kFifoControl = 0xC7;  // FIFO on, both FIFOs cleared, receive trigger 14 bytes
-
-// The adapter's start command: HEX ON and a carriage return.
-constexpr uint8_t kStartCommand[] = {'H', 'E', 'X', ' ', 'O', 'N', 0x0D};
 
 constexpr char kMarker[] = "JOY";
 constexpr uint8_t kMarkerLength = 3;
@@ -85,7 +75,7 @@ GamepadLearning::GamepadLearning(UartDriver& uart, GamepadDefinition& definition
     : uart_(uart), definition_(definition) {}
 
 bool GamepadLearning::LearnGamepad() {
-  OpenAdapter();
+  OpenGamepadLine(uart_, kHexOnUnpaced);
   StartAsking();
   while (lastKey_ != kKeyEsc && buttonIndex_ < kGamepadButtonCount) {
     ReceiveWaitingBytes();
@@ -93,17 +83,8 @@ bool GamepadLearning::LearnGamepad() {
     if (TakePacket(reading)) Step(reading);
     if (KeyWaiting()) lastKey_ = ReadKey();
   }
-  uart_.UartDeactivate(kAdapterPort);
+  uart_.UartDeactivate(kGamepadPort);
   return lastKey_ != kKeyEsc;
-}
-
-// The line setup also raises DTR and RTS, which power the adapter. The command goes out byte
-// after byte, and whatever the adapter said before it is thrown away.
-void GamepadLearning::OpenAdapter() {
-  uart_.UartSetup(kAdapterPort, kAdapterBaud, kNoParity, kAdapterDataBits, kAdapterStopBits);
-  uart_.UartActivate(kAdapterPort, kReceiveRingSize, kFifoControl);
-  for (uint8_t byte : kStartCommand) uart_.UartWriteByte(kAdapterPort, byte);
-  uart_.UartFlushInput(kAdapterPort);
 }
 
 void GamepadLearning::StartAsking() {
@@ -123,7 +104,7 @@ void GamepadLearning::StartAsking() {
 
 void GamepadLearning::ReceiveWaitingBytes() {
   uint8_t byte;
-  while (uart_.UartReadByte(kAdapterPort, byte)) received_.Append(char(byte));
+  while (uart_.UartReadByte(kGamepadPort, byte)) received_.Append(char(byte));
 }
 
 // Takes the packet that starts at the first marker. Data that cannot belong to a packet is

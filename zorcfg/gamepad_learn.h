@@ -32,7 +32,6 @@ class GamepadLearning {
   struct AxisStage;                       // how one stick direction is learned
   static const AxisStage kAxisStages[4];  // Left, Right, Up, Down
 
-  void OpenAdapter();
   void StartAsking();
   void ReceiveWaitingBytes();
   bool TakePacket(Reading& reading);

@@ -4,6 +4,7 @@
 #include <cstdint>  // fixed widths
 
 #include "common/gamepad.h"        // GamepadDecoder
+#include "common/gamepad_line.h"   // kGamepadPort
 #include "common/serial.h"         // UartDriver
 #include "zortsr/config.h"         // ResidentConfig
 #include "zortsr/renderers.h"      // LineRenderers
@@ -14,8 +15,6 @@ constexpr uint8_t kNormalView = 0;
 constexpr uint8_t kMixerView = 1;
 constexpr uint8_t kDescriptionPanel = 2;
 constexpr uint8_t kLyricsPanel = 3;
-
-constexpr uint8_t kGamepadPort = 2;  // the gamepad adapter is always on COM2
 
 // The input handlers of the views and the panel drawing, which the task calls by DisplayMode.
 class ViewHandlers {

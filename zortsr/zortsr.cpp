@@ -3,19 +3,15 @@
 
 #include <cstring>  // strlen
 
-#include "common/text.h"         // UpperText
-#include "common/text_output.h"  // WriteLine
-#include "pc/bios_data.h"        // kBdaTickCount
-#include "zortsr/identity.h"     // kZortsrQueryWord, kZortsrAnswerWord
+#include "common/gamepad_line.h"  // OpenGamepadLine
+#include "common/text.h"          // UpperText
+#include "common/text_output.h"   // WriteLine
+#include "zortsr/identity.h"      // kZortsrQueryWord, kZortsrAnswerWord
 
 namespace {
 
 constexpr uint8_t kParameterLength = 40;  // longer parameters are cut
 constexpr uint16_t kReceiveBufferSize = 256;
-constexpr uint8_t kFifoControl = 0xC7;  // FIFOs on and cleared, receive trigger at 14 bytes
-// The adapter's start command, between two carriage returns.
-constexpr uint8_t kHexOn[] = {0x0D, 'H', 'E', 'X', ' ', 'O', 'N', 0x0D};
-constexpr uint16_t kTicksAfterEachByte = 2;
 
 void PrintBanner() {
   WriteLine("");
@@ -45,14 +41,6 @@ void VersionNumbers(const char* text, uint8_t& major, uint8_t& minor) {
 }
 
 }  // namespace
-
-void WaitTicks(uint16_t ticks) {
-  for (uint16_t i = 0; i < ticks; ++i) {
-    const uint8_t start = PcPeekByte(kBiosDataSegment, kBdaTickCount);
-    while (PcPeekByte(kBiosDataSegment, kBdaTickCount) == start) {
-    }
-  }
-}
 
 void Zortsr::Main() {
   uart.UartInitialise();
@@ -137,24 +125,14 @@ void Zortsr::InitDevices() {
 void Zortsr::InitLcd() {
   const LcdSettings& s = config.lcd;
   uart.UartSetup(kLcdPort, int32_t(s.BaudRate), s.ParityCode, s.DataBits, s.StopBits);
-  uart.UartActivate(kLcdPort, kReceiveBufferSize, kFifoControl);
+  uart.UartActivate(kLcdPort, kReceiveBufferSize, kUartFifosOnTrigger14);
   lcd.LcdClear();
   lcd.LcdHideCursor();
   lcd.LcdLoadCustomCharacters();
 }
 
 void Zortsr::InitGamepad() {
-  uart.UartSetup(kGamepadPort, 9600, 0, 8, 1);
-  uart.UartActivate(kGamepadPort, kReceiveBufferSize, kFifoControl);
-  uart.UartDtrOn(kGamepadPort);
-  uart.UartRtsOn(kGamepadPort);
-  for (uint8_t byte : kHexOn) {
-    uart.UartWriteByte(kGamepadPort, byte);
-    WaitTicks(kTicksAfterEachByte);
-  }
-  uint8_t discarded = 0;
-  while (uart.UartReadByte(kGamepadPort, discarded)) {
-  }
+  OpenGamepadLine(uart, kHexOnBetweenReturnsPaced);
 }
 
 void Zortsr::RunTask(void* self) {

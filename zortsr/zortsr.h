@@ -59,7 +59,3 @@ class Zortsr {
   CleanupLink previousCleanup_{nullptr, nullptr};
   uint8_t hooked_ = 0;  // the keyboard hook and the control interrupt are installed
 };
-
-// Waits for `ticks` changes of the low byte of the BIOS tick count: between ticks - 1 and ticks
-// tick periods. 0 returns at once.
-void WaitTicks(uint16_t ticks);
