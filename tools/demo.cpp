@@ -1,7 +1,7 @@
 // The demo: drive C: prepared with a configuration for a 20x4 LCD and a gamepad, and three discs.
 #include "tools/demo.h"
 
-#include "devices/front_end_program.h"
+#include "devices/jukebox_double.h"
 
 namespace zorpc {
 

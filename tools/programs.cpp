@@ -3,12 +3,12 @@
 
 #include <cctype>
 
-#include "devices/front_end_program.h"
+#include "devices/jukebox_double.h"
 #include "devices/player_program.h"
 #include "padcheck/padcheck.h"
 #include "pinstat/pinstat.h"
 #include "quillet/quillet.h"
-#include "tools/front_end_program.h"
+#include "tools/keystroke_lister.h"
 #include "zorcfg/zorcfg.h"
 #include "zortsr/zortsr.h"
 
@@ -43,7 +43,7 @@ uint8_t LaunchPlayer(sim::Machine& pc, const std::string& commandLine) {
 // The jukebox front end with the demo's three discs: it starts the player and changes discs on
 // the keystroke the resident program leaves for it.
 uint8_t LaunchJukebox(sim::Machine& pc, const std::string& commandLine) {
-  dev::FrontEndProgram& frontEnd = pc.Begin<dev::FrontEndProgram>(commandLine);
+  dev::JukeboxDouble& frontEnd = pc.Begin<dev::JukeboxDouble>(commandLine);
   frontEnd.discs = dev::DemoDiscs();
   try {
     pc.Call([&] { frontEnd.Main(); });
@@ -75,7 +75,7 @@ const std::vector<ProgramEntry>& Programs() {
       {"PLAYER", "the player double on a sample disc (Esc ends it, keypad 5 under ZORTSR)",
        &LaunchPlayer},
       {"FRONTEND", "the front-end double: gamepad presses and keystrokes (Esc ends it)",
-       &Launch<FrontEndProgram>},
+       &Launch<KeystrokeLister>},
       {"ZOR", "the jukebox front end: plays discs of C:\\MUSIC, keypad +/- change discs",
        &LaunchJukebox},
   };

@@ -1,5 +1,5 @@
 // A stand-in for the jukebox front end: plays a disc, then takes the keystroke left for it.
-#include "devices/front_end_program.h"
+#include "devices/jukebox_double.h"
 
 #include <cstdio>
 
@@ -17,7 +17,7 @@ TextView ViewOf(const std::string& text) {
 
 }  // namespace
 
-void FrontEndProgram::Main() {
+void JukeboxDouble::Main() {
   if (discs.empty()) PcExit(0);
   sim::Machine& pc = sim::Machine::Current();
   while (true) {
@@ -44,7 +44,7 @@ void FrontEndProgram::Main() {
   }
 }
 
-void FrontEndProgram::ShowMenu() {
+void JukeboxDouble::ShowMenu() {
   PcSetTextAttribute(0x1F);
   PcClearScreen();
   PcWrite(ViewOf("ZOR - the disc collection\r\n\r\n"));
@@ -57,7 +57,7 @@ void FrontEndProgram::ShowMenu() {
   PcWrite(ViewOf("\r\nKeypad + / - choose the disc, Esc leaves.\r\n"));
 }
 
-uint16_t FrontEndProgram::WaitForKey() {
+uint16_t JukeboxDouble::WaitForKey() {
   Regs regs{};
   regs.ax = 0x0000;
   PcInterrupt(0x16, regs);

@@ -6,7 +6,7 @@
 
 namespace zorpc {
 
-class FrontEndProgram : public dev::FrontEndDouble {
+class KeystrokeLister : public dev::FrontEndDouble {
  public:
   void Main();
 

@@ -1,5 +1,5 @@
 // The front-end program: gamepad presses by name and keystrokes in hex, one a line.
-#include "tools/front_end_program.h"
+#include "tools/keystroke_lister.h"
 
 #include <cstdio>
 #include <string>
@@ -26,7 +26,7 @@ bool ControlInterruptInstalled() {
 
 }  // namespace
 
-void FrontEndProgram::Main() {
+void KeystrokeLister::Main() {
   WriteLine("Front end double: gamepad presses and keystrokes are listed; Esc ends.");
   if (!ControlInterruptInstalled()) {
     WriteLine("No control interrupt 0F6h: ZORTSR is not resident, so no gamepad.");
@@ -44,11 +44,11 @@ void FrontEndProgram::Main() {
   }
 }
 
-void FrontEndProgram::ShowNewPresses() {
+void KeystrokeLister::ShowNewPresses() {
   for (dev::PadInput input : PollNewPresses()) WriteLine("pad " + dev::PadInputName(input));
 }
 
-void FrontEndProgram::ShowKey(uint16_t key) {
+void KeystrokeLister::ShowKey(uint16_t key) {
   char text[16];
   std::snprintf(text, sizeof text, "key %04Xh", key);
   WriteLine(text);

@@ -1,5 +1,5 @@
 // The front-end program with a resident ZORTSR: a disc change on the pad moves it to the next disc.
-#include "devices/front_end_program.h"
+#include "devices/jukebox_double.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 using sim::kMillisecond;
 using sim::kSecond;
 
-TEST(FrontEndProgram, NextDiscOnThePadPlaysTheNextDiscAndEscAtTheMenuLeaves) {
+TEST(JukeboxDouble, NextDiscOnThePadPlaysTheNextDiscAndEscAtTheMenuLeaves) {
   sim::Machine pc;
   const std::string lines[4] = {"B", "A", "TNN", "TSB"};
   pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, lines, true));
@@ -29,7 +29,7 @@ TEST(FrontEndProgram, NextDiscOnThePadPlaysTheNextDiscAndEscAtTheMenuLeaves) {
   ASSERT_EQ(pc.Run<Zortsr>(""), 0);
 
   std::vector<dev::PlayerProgram::Received> keys;
-  dev::FrontEndProgram& frontEnd = pc.Begin<dev::FrontEndProgram>("");
+  dev::JukeboxDouble& frontEnd = pc.Begin<dev::JukeboxDouble>("");
   frontEnd.discs = dev::DemoDiscs();
   frontEnd.keyLog = &keys;
   const sim::Nanos start = pc.Now();

@@ -19,7 +19,7 @@ constexpr uint16_t kFrontEndNextDir = 0x372A;       // keypad star
 constexpr uint16_t kFrontEndPreviousDir = 0xE02F;   // keypad slash
 constexpr uint16_t kFrontEndQuit = 0x011B;          // Esc
 
-class FrontEndProgram {
+class JukeboxDouble {
  public:
   // Plays the discs until Esc reaches the front end itself.
   void Main();
