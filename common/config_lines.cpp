@@ -3,8 +3,30 @@
 
 #include <cstring>  // memcmp, strlen
 
-#include "common/config_records.h"  // kNoDeviceName
+#include "common/config_records.h"  // kNoDeviceName, kGamepadKeys, section names
 #include "common/text.h"            // TrimText, TextBeginsWith
+
+namespace {
+
+// The sections of zor.ini that its readers take; the index is the bit in ConfigLineReader::seen_.
+constexpr const char* kKnownSections[] = {kLcdSection, kLineModeSection, kGamepadSection};
+constexpr uint8_t kKnownSectionCount = sizeof(kKnownSections) / sizeof(kKnownSections[0]);
+
+char UpperChar(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
+}
+
+// Whether `text` is the upper-case `name` in any letter case.
+bool NamesIgnoringCase(TextView text, const char* name) {
+  const uint16_t length = uint16_t(strlen(name));
+  if (text.length != length) return false;
+  for (uint16_t i = 0; i < length; ++i) {
+    if (UpperChar(text.chars[i]) != name[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool KeyRest(TextView line, const char* key, TextView& rest) {
   const uint16_t keyLength = uint16_t(strlen(key));
@@ -23,8 +45,35 @@ bool ReadNameLine(TextView line, uint8_t& named) {
   return true;
 }
 
+bool ReadGamepadKeyLine(TextView line, GamepadDecoderState& gamepad, GamepadNumberRule readNumber) {
+  for (uint8_t key = 0; key < kGamepadKeyCount; ++key) {
+    TextView rest;
+    if (!KeyRest(line, kGamepadKeys[key], rest)) continue;
+    uint16_t value = 0;
+    if (!readNumber(rest, value)) return true;  // an invalid number keeps the stored value
+    if (key < kGamepadAxisValueCount) {
+      gamepad.AxisValues[key] = uint8_t(value);  // the adapter reports axes as single bytes
+    } else {
+      gamepad.ButtonMasks[key - kGamepadAxisValueCount] = value;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool HeaderName(TextView header, TextView& name) {
+  for (uint16_t close = 1; close < header.length; ++close) {
+    if (header.chars[close] == ']') {
+      name = TextView{header.chars + 1, uint16_t(close - 1)};
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ConfigLineReader::Open(TextView name) {
-  section_.Clear();
+  section_ = kNoSection;
+  seen_ = 0;
   return FileExists(name) && file_.TextOpen(name);
 }
 
@@ -34,11 +83,28 @@ bool ConfigLineReader::NextLine() {
     line_ = TrimText(raw_.View());
     if (line_.length == 0) continue;
     if (line_.chars[0] != '[') return true;
-    // The header without its first and last character, whatever the last one is.
-    const uint16_t innerLength = line_.length >= 2 ? uint16_t(line_.length - 2) : 0;
-    section_.Assign(TrimText(TextView{line_.chars + 1, innerLength}));
+    StartSection(line_);
   }
   return false;
+}
+
+// A header that names no known section, or one whose section came before, starts lines that
+// no reader takes.
+void ConfigLineReader::StartSection(TextView header) {
+  section_ = kNoSection;
+  TextView name;
+  if (!HeaderName(header, name)) return;
+  for (uint8_t i = 0; i < kKnownSectionCount; ++i) {
+    if (!NamesIgnoringCase(name, kKnownSections[i])) continue;
+    const uint8_t bit = uint8_t(1u << i);
+    if ((seen_ & bit) == 0) section_ = i;
+    seen_ = uint8_t(seen_ | bit);
+    return;
+  }
+}
+
+bool ConfigLineReader::InSection(const char* name) const {
+  return section_ != kNoSection && strcmp(kKnownSections[section_], name) == 0;
 }
 
 bool ConfigLineReader::Close() {

@@ -3,8 +3,9 @@
 
 #include <cstdint>  // fixed widths
 
-#include "common/files.h"  // TextFile
-#include "pc/pc.h"         // TextView
+#include "common/files.h"    // TextFile
+#include "common/gamepad.h"  // GamepadDecoderState
+#include "pc/pc.h"           // TextView
 
 // True when `line` begins with `key` followed by "="; `rest` is then everything after the "=".
 bool KeyRest(TextView line, const char* key, TextView& rest);
@@ -14,8 +15,24 @@ bool KeyRest(TextView line, const char* key, TextView& rest);
 // True when the line is a "NAME=" line.
 bool ReadNameLine(TextView line, uint8_t& named);
 
-// The lines of a configuration file as its readers see them: each trimmed, empty lines skipped,
-// headers taken as the name of the section that the following lines belong to.
+// A reader's rule for the numbers of the section "GAMEPAD": true and `value` set for a valid text.
+using GamepadNumberRule = bool (*)(TextView text, uint16_t& value);
+
+// Applies a line of the section "GAMEPAD" that begins with one of the sixteen gamepad keys (the
+// first that matches decides) to the axis values (their low 8 bits) and button masks, when
+// `readNumber` takes its value. True when the line begins with a gamepad key.
+bool ReadGamepadKeyLine(TextView line, GamepadDecoderState& gamepad, GamepadNumberRule readNumber);
+
+// The name that a header line gives its section, by the configuration program's rule: the text
+// between the "[" and the first "]", blanks included; false when the line has no "]".
+bool HeaderName(TextView header, TextView& name);
+
+// The lines of zor.ini as its readers see them: each trimmed, empty lines skipped, headers taken
+// as the start of the section that the following lines belong to. Sections are found as the
+// configuration program finds them, so that one file means one configuration for every
+// program: a header names its section up to its first "]" (a comment may follow), without
+// regard to letter case, and only the first section of a name counts (the configuration program
+// reads and writes that one; a later one of the same name is left over and ignored).
 class ConfigLineReader {
  public:
   ConfigLineReader() = default;
@@ -26,16 +43,20 @@ class ConfigLineReader {
   bool Open(TextView name);
   // Moves to the next line that is neither empty nor a header; false at the end of the file.
   bool NextLine();
-  // Whether the current line lies in the section called exactly `name`. The section is the
-  // trimmed header without its first and last character, empty before the first header.
-  bool InSection(const char* name) const { return section_.Equals(name); }
+  // Whether the current line lies in the first section called `name`, one of the sections of
+  // zor.ini (kLcdSection, kLineModeSection, kGamepadSection).
+  bool InSection(const char* name) const;
   TextView CurrentLine() const { return line_; }
   // Closes the file; true when every read succeeded.
   bool Close();
 
  private:
+  static constexpr uint8_t kNoSection = 0xFF;
+  void StartSection(TextView header);
+
   TextFile file_;
   TextFile::Line raw_;
-  TextFile::Line section_{};
+  uint8_t section_ = kNoSection;  // index of the current section among the known ones
+  uint8_t seen_ = 0;              // bit i: the known section i has had its header
   TextView line_{raw_.cells, 0};  // the trimmed part of raw_
 };

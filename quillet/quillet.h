@@ -22,6 +22,9 @@ class Quillet {
   // Takes the lines from the command line and shows them, or the help screen for "/?". Always
   // ends with exit code 0.
   void Main();
+  // Reads the section "LCD" of zor.ini into `lcd`, and sets LcdConfigured for a named LCD with
+  // usable serial settings: what the direct path does before it writes.
+  void ReadLcdConfiguration();
 
   // Line N is parameter N, every "_" made a space. Kept in the program's own memory, where the
   // resident program reads them through the control interrupt.
@@ -37,7 +40,6 @@ class Quillet {
   bool ResidentCopyFound(uint16_t& version) const;
   void AskResidentLcd();
   void WriteThroughResident();
-  void ReadLcdConfiguration();
   void WriteDirectly();
   uint8_t RowsToWrite() const;
 

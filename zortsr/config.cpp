@@ -1,7 +1,7 @@
 // The resident configuration reader: the rules of the line-mode and gamepad sections, the walk.
 #include "zortsr/config.h"
 
-#include "common/config_lines.h"    // ConfigLineReader, KeyRest, ReadNameLine
+#include "common/config_lines.h"    // ConfigLineReader, ReadNameLine, ReadGamepadKeyLine
 #include "common/config_records.h"  // kLineModes, kGamepadKeys, section names
 #include "common/text.h"            // ReadDecimalValue, TextEquals, TextBeginsWith
 
@@ -25,19 +25,7 @@ void ReadLineModeLine(TextView line, LcdSettings& settings) {
 }
 
 void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad, uint8_t& named) {
-  if (ReadNameLine(line, named)) return;
-  for (uint8_t key = 0; key < kGamepadKeyCount; ++key) {
-    TextView rest;
-    if (!KeyRest(line, kGamepadKeys[key], rest)) continue;
-    uint16_t value = 0;
-    if (!ReadDecimalValue(rest, value)) return;  // an invalid number keeps the stored value
-    if (key < kGamepadAxisValueCount) {
-      gamepad.AxisValues[key] = uint8_t(value);
-    } else {
-      gamepad.ButtonMasks[key - kGamepadAxisValueCount] = value;
-    }
-    return;
-  }
+  if (!ReadNameLine(line, named)) ReadGamepadKeyLine(line, gamepad, ReadDecimalValue);
 }
 
 // ---- The file walk ----

@@ -317,11 +317,12 @@ TEST_F(GamepadSettings, LinesAndSectionsThatCountAndThoseThatDoNot) {
       {"[GAMEPAD]\nSTART= 512", kStart, 0xFFFF},
       {"[GAMEPAD]\nNAME=NONE\nSTART=5", kStart, 5},
       {"START=5\n[GAMEPAD]", kStart, 0xFFFF},
-      {"[gamepad]\nSTART=5", kStart, 0xFFFF},
-      {"[ GAMEPAD ]\nSTART=5", kStart, 5},
+      {"[gamepad]\nSTART=5", kStart, 5},         // headers in any letter case
+      {"[ GAMEPAD ]\nSTART=5", kStart, 0xFFFF},  // blanks inside the brackets count
       {"  [GAMEPAD]  \nSTART=5", kStart, 5},
-      {"[GAMEPAD] ; pad\nSTART=5", kStart, 0xFFFF},  // the name ends one before the line
+      {"[GAMEPAD] ; pad\nSTART=5", kStart, 5},  // the name ends at the first "]"
       {"[GAMEPAD\nSTART=5", kStart, 0xFFFF},
+      {"[GAMEPAD]\nSTART=5\n[GAMEPAD]\nSTART=6", kStart, 5},  // a second section is left over
       {"[GAMEPAD]\n[LCD]\nSTART=5", kStart, 0xFFFF},
       {"[GAMEPAD]\n; START=5\nSTART=6", kStart, 6},
   };

@@ -304,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
                        Bytes{0xFE, 0x47, 1, 3, 0xFE, 0x47, 1, 4}},
         // One address byte, row x 20 + column + 128 from 0; six rows get four lines.
         DirectCase{"OffsetByte",
-                   "[ LCD ]\r\nNAME=\r\nBAUD=19200\r\nLENGTH=7\r\nPARITY=E\r\nSTOP=2\r\nX=20\r\n"
+                   "[lcd] ; main "
+                   "display\r\nNAME=\r\nBAUD=19200\r\nLENGTH=7\r\nPARITY=E\r\nSTOP=2\r\nX=20\r\n"
                    "Y=6\r\nSTARTX=0\r\nSTARTY=0\r\nCLRSCR=0C\r\nHIDECURSOR=1B4B\r\n"
                    "GOTOXY=1B\r\nXYOFFSET=128\r\n[LCDCFG]\r\nLINE1=B\r\n",
                    "a b c d e", 19200, 0x1E,
@@ -396,7 +397,9 @@ INSTANTIATE_TEST_SUITE_P(
         NotConfiguredCase{"NameNone", "[LCD]\r\nNAME=NONE\r\n" + kSerialLines},
         NotConfiguredCase{"NameNonexistent", "[LCD]\r\nNAME=NONEXISTENT\r\n" + kSerialLines},
         NotConfiguredCase{"NoNameLine", "[LCD]\r\n" + kSerialLines},
-        NotConfiguredCase{"SectionInSmallLetters", "[lcd]\r\nNAME=Display1\r\n" + kSerialLines},
+        NotConfiguredCase{"BlanksInsideTheBrackets", "[ LCD ]\r\nNAME=Display1\r\n" + kSerialLines},
+        NotConfiguredCase{"LeftoverSecondSection",
+                          "[LCD]\r\nNAME=NONE\r\n[LCD]\r\nNAME=Display1\r\n" + kSerialLines},
         NotConfiguredCase{"NameInAnotherSection",
                           "[LCD]\r\n" + kSerialLines + "[GAMEPAD]\r\nNAME=Pad\r\n"},
         NotConfiguredCase{"NoBaudRate",

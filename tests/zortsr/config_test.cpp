@@ -198,19 +198,29 @@ std::vector<Edge> EdgeCases() {
        [](const Host& h) { EXPECT_EQ(Config(h).LcdConfigured, 1); }},
       {"the flag stays set once set", lcd + "NAME=A\nNAME=NONE\n",
        [](const Host& h) { EXPECT_EQ(Config(h).LcdConfigured, 1); }},
-      {"section names are compared with their case", "[lcd]\n" + kUsableLine + "NAME=A\nX=16\n",
+      {"section names are found in any letter case", "[lcd]\n" + kUsableLine + "NAME=A\nX=16\n",
        [](const Host& h) {
-         EXPECT_EQ(Config(h).LcdConfigured, 0);
-         EXPECT_EQ(Lcd(h).LcdWidth, 0);
+         EXPECT_EQ(Config(h).LcdConfigured, 1);
+         EXPECT_EQ(Lcd(h).LcdWidth, 16);
        }},
-      {"a section name is trimmed", "[ LCD ]\n" + kUsableLine + "NAME=A\n",
-       [](const Host& h) { EXPECT_EQ(Config(h).LcdConfigured, 1); }},
-      {"the last character of a header is dropped, whatever it is",
+      {"blanks inside the brackets belong to the name", "[ LCD ]\n" + kUsableLine + "NAME=A\n",
+       [](const Host& h) { EXPECT_EQ(Config(h).LcdConfigured, 0); }},
+      {"a header names its section up to its first ]",
        "[LCD\n" + kUsableLine + "NAME=A\n[LCD] ; main display\nX=16\n[LCDD\nY=2\n",
        [](const Host& h) {
          EXPECT_EQ(Config(h).LcdConfigured, 0);
-         EXPECT_EQ(Lcd(h).LcdWidth, 0);
-         EXPECT_EQ(Lcd(h).LcdHeight, 2);
+         EXPECT_EQ(Lcd(h).LcdWidth, 16);
+         EXPECT_EQ(Lcd(h).LcdHeight, 0);
+       }},
+      {"only the first section of a name counts",
+       "[LCD]\nNAME=NONE\nX=20\n[GAMEPAD]\nNAME=Pad\n[Lcd]\n" + kUsableLine +
+           "NAME=A\nX=0\n[LCDCFG]\nLINE1=B\n[GAMEPAD]\nNAME=NONE\nYUP=9\n[LCDCFG]\nLINE1=A\n",
+       [](const Host& h) {
+         EXPECT_EQ(Config(h).LcdConfigured, 0);
+         EXPECT_EQ(Lcd(h).LcdWidth, 20);
+         EXPECT_EQ(Lcd(h).LineModes[0], LineMode::kBand);
+         EXPECT_EQ(Config(h).GamepadConfigured, 1);
+         EXPECT_EQ(h.gamepad.state.AxisValues[kYUp], 0);
        }},
       {"lines before the first header are ignored", kUsableLine + "NAME=A\n[LCD]\n",
        [](const Host& h) { EXPECT_EQ(Config(h).LcdConfigured, 0); }},
