@@ -43,6 +43,7 @@ void Uart::Reset() {
   regs_.msr &= uint8_t(~kMsrDeltaBits);  // power-on: no change has been seen yet
   reportedDivisor_ = regs_.divisor;
   reportedLcr_ = regs_.lcr;
+  lineProgrammed_ = false;
   UpdateInterrupt();
   if (device_ != nullptr && oldMcr != regs_.mcr) device_->OnModemControl(regs_.mcr);
 }
@@ -114,6 +115,7 @@ void Uart::WriteRegister(uint16_t offset, uint8_t value) {
   switch (offset) {
     case kUartData:
       if (dlab) {
+        lineProgrammed_ = true;
         regs_.divisor = uint16_t((regs_.divisor & 0xFF00) | value);
       } else {
         WriteTransmitHolding(value);
@@ -121,6 +123,7 @@ void Uart::WriteRegister(uint16_t offset, uint8_t value) {
       break;
     case kUartIer:
       if (dlab) {
+        lineProgrammed_ = true;
         regs_.divisor = uint16_t((regs_.divisor & 0x00FF) | (value << 8));
       } else {
         WriteInterruptEnable(value);
@@ -223,6 +226,7 @@ void Uart::WriteFifoControl(uint8_t value) {
 }
 
 void Uart::WriteLineControl(uint8_t value) {
+  lineProgrammed_ = true;
   regs_.lcr = value;
   if ((value & kLcrDlab) == 0) ReportLineSettings();
 }

@@ -69,6 +69,9 @@ class Uart : public PortDevice {
   size_t ReceiveQueued() const;   // bytes in the receive FIFO or holding register
   size_t WireQueued() const { return wire_.size(); }  // bytes sent by the device not yet arrived
   uint64_t BytesTransmitted() const { return transmitted_; }
+  // False from power-on (and every Reset) until the divisor latch or the line control register is
+  // written: the power-on divisor alone does not mean that a program set the line up.
+  bool LineProgrammed() const { return lineProgrammed_; }
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
@@ -141,6 +144,7 @@ class Uart : public PortDevice {
   uint8_t reportedLcr_ = 0;
   uint64_t transmitted_ = 0;
   bool lastIrqLine_ = false;
+  bool lineProgrammed_ = false;
 };
 
 }  // namespace sim

@@ -173,6 +173,22 @@ TEST(UartRegisters, DivisorLatchScratchAndLineSettingsReport) {
   EXPECT_EQ(com.line.settings, reported);
 }
 
+// The power-on divisor reads as 9600 baud; only a write to the line settings marks the port as
+// set up, and a reset makes it unprogrammed again.
+TEST(UartRegisters, ProgrammedOnlyOnceTheLineSettingsAreWritten) {
+  Com1 com;
+  com.Out(kUartMcr, kMcrDtr);
+  com.Out(kUartIer, 0x01);
+  EXPECT_FALSE(com.uart.LineProgrammed()) << "modem control and interrupt enable are no setup";
+  EXPECT_EQ(com.uart.Baud(), 9600u);
+  com.Out(kUartLcr, 0x03);
+  EXPECT_TRUE(com.uart.LineProgrammed());
+  com.uart.Reset();
+  EXPECT_FALSE(com.uart.LineProgrammed());
+  com.Setup(12, 0x03);
+  EXPECT_TRUE(com.uart.LineProgrammed()) << "the same divisor as at power-on, but written";
+}
+
 TEST(UartFifo, ReceivedDataInterruptAtTheTriggerLevel) {
   const std::pair<uint8_t, size_t> triggers[] = {{0x00, 1}, {0x40, 4}, {0x80, 8}, {0xC0, 14}};
   for (auto [bits, level] : triggers) {
