@@ -5,6 +5,7 @@
 
 #include "pc/sim/console.h"
 #include "pc/sim/keyboard_controller.h"
+#include "tools/pad_toggles.h"
 
 namespace zorpc {
 
@@ -76,10 +77,12 @@ void InteractiveSession::Apply(const TerminalAction& action) {
       pc_.Keyboard().Type(action.word);
       return;
     case TerminalAction::kPadToggle:
-      TogglePad(action.control);
+      if (panel_.pad != nullptr) {
+        TogglePadControl(panel_, *lines_.Gamepad(panel_.padPort), action.control);
+      }
       return;
     case TerminalAction::kPadReleaseAll:
-      ReleasePad();
+      if (panel_.pad != nullptr) ReleasePadControls(panel_, *lines_.Gamepad(panel_.padPort));
       return;
     case TerminalAction::kScrollUp:
     case TerminalAction::kScrollDown:
@@ -95,41 +98,6 @@ void InteractiveSession::Apply(const TerminalAction& action) {
     case TerminalAction::kNone:
       return;
   }
-}
-
-// A control that is on goes off, one that is off goes on; a stick direction replaces the other.
-void InteractiveSession::TogglePad(const PadControl& control) {
-  if (panel_.pad == nullptr) return;
-  dev::GamepadAdapter& pad = *lines_.Gamepad(panel_.padPort);
-  switch (control.kind) {
-    case PadControl::kButton: {
-      bool& pressed = panel_.pressed[size_t(control.button)];
-      pressed = !pressed;
-      pressed ? pad.Press(control.button) : pad.Release(control.button);
-      return;
-    }
-    case PadControl::kStickX:
-      panel_.x = panel_.x == control.x ? dev::StickX::kCentre : control.x;
-      pad.MoveStick(panel_.x);
-      return;
-    case PadControl::kStickY:
-      panel_.y = panel_.y == control.y ? dev::StickY::kCentre : control.y;
-      pad.MoveStick(panel_.y);
-      return;
-  }
-}
-
-void InteractiveSession::ReleasePad() {
-  if (panel_.pad == nullptr) return;
-  dev::GamepadAdapter& pad = *lines_.Gamepad(panel_.padPort);
-  for (size_t i = 0; i < dev::kPadButtonCount; ++i) {
-    panel_.pressed[i] = false;
-    pad.Release(dev::PadButton(i));
-  }
-  panel_.x = dev::StickX::kCentre;
-  panel_.y = dev::StickY::kCentre;
-  pad.MoveStick(panel_.x);
-  pad.MoveStick(panel_.y);
 }
 
 void InteractiveSession::PaceToWallClock() {

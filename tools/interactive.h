@@ -28,8 +28,6 @@ class InteractiveSession {
   bool Execute(const std::string& line);  // false once the runner is to be left
   void Tick();
   void Apply(const TerminalAction& action);
-  void TogglePad(const PadControl& control);
-  void ReleasePad();
   void PaceToWallClock();
 
   sim::Machine& pc_;

@@ -13,6 +13,56 @@
 
 namespace zorpc {
 
+namespace {
+
+void WorkGamepad(const Step& step, dev::GamepadAdapter& pad) {
+  const bool press = step.kind == Step::kPress;
+  if (step.controls.empty()) {  // release all
+    for (size_t i = 0; i < dev::kPadButtonCount; ++i) pad.Release(dev::PadButton(i));
+    pad.MoveStick(dev::StickX::kCentre);
+    pad.MoveStick(dev::StickY::kCentre);
+    return;
+  }
+  for (const PadControl& control : step.controls) {
+    switch (control.kind) {
+      case PadControl::kButton:
+        press ? pad.Press(control.button) : pad.Release(control.button);
+        break;
+      case PadControl::kStickX:
+        pad.MoveStick(press ? control.x : dev::StickX::kCentre);
+        break;
+      case PadControl::kStickY:
+        pad.MoveStick(press ? control.y : dev::StickY::kCentre);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+bool ActOnDevices(const Step& step, const SerialBindings& lines, std::ostream& out) {
+  switch (step.kind) {
+    case Step::kPress:
+    case Step::kRelease:
+      WorkGamepad(step, *lines.Gamepad(step.port));
+      return true;
+    case Step::kSwitch:
+      lines.Switches(step.port)->SetClosed(step.pin, step.closed);
+      return true;
+    case Step::kLcd:
+      out << lines.Lcd(step.port)->Render();
+      return true;
+    case Step::kGlyphs:
+      out << GlyphSheet(*lines.Lcd(step.port));
+      return true;
+    case Step::kEcho:
+      out << step.text << "\n";
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The steps of a 'start' block, carried out in events of the program's run: each 'wait' sets
 // the time of the next event. Once the run is over, what is left goes on at the prompt.
 struct ScriptRunner::Timeline {
@@ -43,22 +93,10 @@ void ScriptRunner::Perform(const Step& step) {
 }
 
 void ScriptRunner::Act(const Step& step) {
+  if (ActOnDevices(step, lines_, out_)) return;
   switch (step.kind) {
     case Step::kType:
       for (uint16_t key : step.keys) pc_.Keyboard().Type(key);
-      return;
-    case Step::kPress:
-    case Step::kRelease:
-      WorkGamepad(step);
-      return;
-    case Step::kSwitch:
-      lines_.Switches(step.port)->SetClosed(step.pin, step.closed);
-      return;
-    case Step::kLcd:
-      out_ << lines_.Lcd(step.port)->Render();
-      return;
-    case Step::kGlyphs:
-      out_ << GlyphSheet(*lines_.Lcd(step.port));
       return;
     case Step::kScreen:
       PrintScreen(step);
@@ -68,9 +106,6 @@ void ScriptRunner::Act(const Step& step) {
       return;
     case Step::kOutput:
       out_ << Cp437TextToUtf8(prompt_.LastProgramOutput());
-      return;
-    case Step::kEcho:
-      out_ << step.text << "\n";
       return;
     default:
       throw ScriptError(step.line, "this line cannot be carried out here");
@@ -168,30 +203,6 @@ void ScriptRunner::PrintFile(const Step& step) {
   const std::string text = Cp437TextToUtf8(content);
   out_ << text;
   if (!text.empty() && text.back() != '\n') out_ << "\n";
-}
-
-void ScriptRunner::WorkGamepad(const Step& step) {
-  dev::GamepadAdapter& pad = *lines_.Gamepad(step.port);
-  const bool press = step.kind == Step::kPress;
-  if (step.controls.empty()) {  // release all
-    for (size_t i = 0; i < dev::kPadButtonCount; ++i) pad.Release(dev::PadButton(i));
-    pad.MoveStick(dev::StickX::kCentre);
-    pad.MoveStick(dev::StickY::kCentre);
-    return;
-  }
-  for (const PadControl& control : step.controls) {
-    switch (control.kind) {
-      case PadControl::kButton:
-        press ? pad.Press(control.button) : pad.Release(control.button);
-        break;
-      case PadControl::kStickX:
-        pad.MoveStick(press ? control.x : dev::StickX::kCentre);
-        break;
-      case PadControl::kStickY:
-        pad.MoveStick(press ? control.y : dev::StickY::kCentre);
-        break;
-    }
-  }
 }
 
 }  // namespace zorpc

@@ -71,6 +71,10 @@ Script ParseScript(std::istream& in, const LineBindings& bindings);
 // "500ms", "2s", "250us": a virtual time; nothing when the text is none.
 std::optional<sim::Nanos> ParseDuration(const std::string& text);
 
+// Carries out a step that only works the serial devices or prints: press, release, switch, lcd,
+// glyphs, echo. False, and nothing done, for any other step.
+bool ActOnDevices(const Step& step, const SerialBindings& lines, std::ostream& out);
+
 // Carries out a script on a machine, printing what its lines ask for to `out`.
 class ScriptRunner {
  public:
@@ -95,7 +99,6 @@ class ScriptRunner {
   void Continue(const std::shared_ptr<Timeline>& timeline);
   void PrintScreen(const Step& step);
   void PrintFile(const Step& step);
-  void WorkGamepad(const Step& step);
 
   sim::Machine& pc_;
   const SerialBindings& lines_;

@@ -123,8 +123,15 @@ void TerminalScreen::Draw(sim::Machine& pc, const PanelView& panel) {
   scroll_ = std::clamp(scroll_, 0, pcRows - layout.visibleRows);
   erase();
   DrawPcScreen(pc, layout.visibleRows);
-  if (layout.panelShown) DrawPanel(panel, layout.panelTop, layout.panelLeft);
+  if (layout.panelShown) DrawPanel(panel, layout.panelTop, layout.panelLeft, RunnerKeysHelp());
   PlaceCursor(pc, layout.visibleRows);
+  refresh();
+}
+
+void TerminalScreen::DrawDevices(const PanelView& panel, const std::vector<std::string>& notes) {
+  erase();
+  DrawPanel(panel, 0, 0, notes);
+  curs_set(0);
   refresh();
 }
 
@@ -171,14 +178,15 @@ int TerminalScreen::PairFor(int foreground, int background) {
   return pair;
 }
 
-void TerminalScreen::DrawPanel(const PanelView& panel, int top, int left) {
+void TerminalScreen::DrawPanel(const PanelView& panel, int top, int left,
+                               const std::vector<std::string>& notes) {
   int y = top;
   if (panel.lcd != nullptr) y = DrawLcd(*panel.lcd, panel.lcdPort, y, left) + 1;
   if (panel.pad != nullptr) {
     DrawGamepad(panel, y, left);
     y += kGamepadRows;
   }
-  for (const std::string& line : RunnerKeysHelp()) Put(y++, left, line);
+  for (const std::string& line : notes) Put(y++, left, line);
 }
 
 // The grid in a frame, then the eight glyphs as pictures; returns the row after them.

@@ -36,6 +36,9 @@ class TerminalScreen {
   std::vector<TerminalKey> ReadKeys();
   // Draws everything anew (the terminal library sends only what changed).
   void Draw(sim::Machine& pc, const PanelView& panel);
+  // Draws the devices alone, without a PC's screen, with `notes` below them in place of the
+  // runner's keys.
+  void DrawDevices(const PanelView& panel, const std::vector<std::string>& notes);
   // Moves the part of the PC's screen shown when the terminal has too few rows for all of it.
   void Scroll(int rows) { scroll_ += rows; }
 
@@ -49,7 +52,7 @@ class TerminalScreen {
   void DrawPcScreen(sim::Machine& pc, int visibleRows);
   void DrawCell(int y, int x, uint8_t character, uint8_t attribute, bool blink);
   int PairFor(int foreground, int background);
-  void DrawPanel(const PanelView& panel, int top, int left);
+  void DrawPanel(const PanelView& panel, int top, int left, const std::vector<std::string>& notes);
   int DrawLcd(const dev::SerialLcd& lcd, int port, int top, int left);
   void DrawGamepad(const PanelView& panel, int top, int left);
   void PlaceCursor(sim::Machine& pc, int visibleRows);
