@@ -3,6 +3,7 @@
 
 #include "common/config_lines.h"    // ConfigLineReader, ReadNameLine, ReadGamepadKeyLine
 #include "common/config_records.h"  // kLineModes, kGamepadKeys, section names
+#include "common/files.h"           // FileExists
 #include "common/text.h"            // ReadDecimalValue, TextEquals, TextBeginsWith
 
 namespace {
@@ -30,10 +31,11 @@ void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad, uint8_t
 
 // ---- The file walk ----
 
-void ResidentConfig::LoadConfiguration(GamepadDecoder& gamepad) {
+bool ResidentConfig::LoadConfiguration(GamepadDecoder& gamepad) {
   for (LineMode& mode : lcd.LineModes) mode = LineMode::kBlank;
+  if (!FileExists(View(kConfigFileName))) return true;
   ConfigLineReader reader;
-  if (!reader.Open(View(kConfigFileName))) return;
+  if (!reader.Open(View(kConfigFileName))) return false;
   uint8_t lcdNamed = 0;
   uint8_t gamepadNamed = 0;
   while (reader.NextLine()) {
@@ -46,10 +48,11 @@ void ResidentConfig::LoadConfiguration(GamepadDecoder& gamepad) {
       ReadGamepadSettingLine(line, gamepad.state, gamepadNamed);
     }
   }
-  if (!reader.Close()) return;
+  if (!reader.Close()) return false;
   if (gamepadNamed) GamepadConfigured = 1;
   // An LCD section without a usable baud rate, word length or stop bit count (a hand-edited
   // file; the configuration program always writes them) would have port 1 programmed with a
   // zero setting. Such an LCD is taken as not configured, so port 1 is never touched.
   if (lcdNamed && lcd.SerialSettingsUsable()) LcdConfigured = 1;
+  return true;
 }

@@ -22,6 +22,7 @@ class ResidentConfig {
   uint8_t GamepadConfigured = 0;
 
   // Reads zor.ini from the current directory, once, at start-up. A missing file configures
-  // nothing; a file that cannot be read to its end configures neither device.
-  void LoadConfiguration(GamepadDecoder& gamepad);
+  // nothing. False when the file exists but cannot be opened, read to its end or closed: then
+  // neither device is configured, and the start-up ends with an error report.
+  bool LoadConfiguration(GamepadDecoder& gamepad);
 };

@@ -48,11 +48,15 @@ bool ResidentFramework::IsResidentInstalled() {
 void ResidentFramework::GoResident(ResidentTask task, void* context) {
   task_ = task;
   taskContext_ = context;
-  SavePreviousVectors();
-  InstallHooks();
+  SavePreviousVectors();  // before the start-up vectors go back: 24h is still the program's own
   const uint16_t psp = PcGetPsp();
   FreeEnvironment(psp);
   PcRestoreStartupVectors();
+  // No run before the program is resident: the hooks go live with interrupts disabled, and DOS
+  // holds InDOS set while it makes the program resident, until it returns to the parent with the
+  // parent's flags.
+  PcDisableInterrupts();
+  InstallHooks();
   PcKeepResident(0, uint16_t(PcPeekWord(psp, kPspEndOfBlock) - psp));
 }
 
@@ -142,16 +146,22 @@ void ResidentFramework::IgnoreBreak(void* /*self*/, Regs& /*regs*/) {}
 
 // ---- Scheduler ----
 
-// The critical-error byte and InDOS read as one word: 0 when DOS is free to be called.
+// The critical-error byte and InDOS read as one word: 0 when DOS is free to be called. Inside
+// the idle interrupt DOS sits in its console wait with InDOS 1 and may be called; InDOS above 1
+// there means that another handler of the idle interrupt is inside a DOS call of its own.
 bool ResidentFramework::DosBusy() {
-  return PcPeekWord(DosBusyFlags.segment, DosBusyFlags.offset) != 0;
+  const uint16_t flags = PcPeekWord(DosBusyFlags.segment, DosBusyFlags.offset);
+  const uint8_t criticalError = LowByte(flags);
+  const uint8_t inDos = HighByte(flags);
+  if (IdleDepth == 1) return criticalError != 0 || inDos > 1;
+  return flags != 0;
 }
 
 // Entered with interrupts disabled; the tests and TaskRunning are settled before the task's
 // context enables them, so a tick during the run neither starts nor queues another.
 void ResidentFramework::TryRunTask() {
   if (TaskRequested != 1) return;
-  if (IdleDepth != 1 && DosBusy()) return;  // inside the idle interrupt DOS may be called
+  if (DosBusy()) return;
   if (BiosBusyCount != 0) return;
   RunTask();
 }

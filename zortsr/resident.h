@@ -9,9 +9,9 @@
 using ResidentTask = void (*)(void* context);
 
 // Keeps a program resident and runs its task at timer-tick rate whenever calling DOS is safe:
-// DOS neither inside a call nor handling a critical error (or the DOS idle interrupt is being
-// served), and no BIOS video or disk call in progress. The hooks reach this object through the
-// context pointer they are installed with.
+// DOS neither inside a call nor handling a critical error (inside the DOS idle interrupt: DOS in
+// its console wait and no other call open), and no BIOS video or disk call in progress. The hooks
+// reach this object through the context pointer they are installed with.
 class ResidentFramework {
  public:
   // Module initialisation: the framework's identity, cleared counters, the program's DTA and

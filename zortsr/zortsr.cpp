@@ -12,6 +12,8 @@ namespace {
 
 constexpr uint8_t kParameterLength = 40;  // longer parameters are cut
 constexpr uint16_t kReceiveBufferSize = 256;
+// The exit code of a start-up that could not read zor.ini and stays not resident.
+constexpr uint8_t kConfigurationUnreadable = 1;
 
 void PrintBanner() {
   WriteLine("");
@@ -69,7 +71,11 @@ void Zortsr::Main() {
   task.KeyCaptureActive = 0;
   task.CapturedKey = 0;
 
-  config.LoadConfiguration(gamepad);
+  if (!config.LoadConfiguration(gamepad)) {
+    // The clean-up chain gives the hooked vectors back.
+    WriteLine("  Error: zor.ini could not be read!");
+    PcExit(kConfigurationUnreadable);
+  }
   if (!config.LcdConfigured) WriteLine("  Warning: LCD Not Configured!");
   if (!config.GamepadConfigured) WriteLine("  Warning: Gamepad Not Configured!");
   InitDevices();

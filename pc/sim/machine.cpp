@@ -364,6 +364,7 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   process->parentPsp = dos_->CurrentPsp();
   process->parentDta = dos_->Dta();
   process->parentStack = stackPointer_;
+  process->parentInterrupts = interruptsEnabled_;
 
   // The PSP: INT 20h at 00h, end of the block at 02h, the parent at 16h, the environment at 2Ch,
   // the command tail at 80h.
@@ -442,6 +443,7 @@ uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
   dos_->SetCurrentPsp(process.parentPsp);
   dos_->SetDta(process.parentDta);
   stackPointer_ = process.parentStack;
+  interruptsEnabled_ = process.parentInterrupts;
   runs_.erase(std::find(runs_.begin(), runs_.end(), &process));
   lastExitCode_ = ended.code;
   if (ended.resident) {

@@ -78,7 +78,8 @@ struct Process {
   uint8_t fileMode = kOpenReadWrite;  // the run-time's file-open mode
   uint16_t parentPsp = 0;
   FarPtr parentDta{0, 0};
-  FarPtr parentStack{0, 0};  // the CPU's SS:SP when the run began, back at its end
+  FarPtr parentStack{0, 0};      // the CPU's SS:SP when the run began, back at its end
+  bool parentInterrupts = true;  // the interrupt flag when the run began: DOS returns with it
   std::vector<std::pair<uint8_t, FarPtr>> startupVectors;  // as before the run-time took them
   bool resident = false;
   bool alive = true;

@@ -359,7 +359,9 @@ TEST_F(Loader, FileThatCannotBeReadToItsEndConfiguresNeitherDevice) {
   pc.End();
 
   pc.Dos().Files().FailNext(sim::FileOp::kRead, 1);
-  Host& failed = Load(file);
+  pc.Dos().Files().Put("ZOR.INI", file);
+  Host& failed = pc.Begin<Host>("");
+  EXPECT_FALSE(failed.config.LoadConfiguration(failed.gamepad)) << "reported to the start-up";
   EXPECT_EQ(failed.config.LcdConfigured, 0);
   EXPECT_EQ(failed.config.GamepadConfigured, 0);
 }

@@ -296,20 +296,21 @@ TEST_F(ResidentTest, IdleInterruptServesAPendingRequestWhileDosWaits) {
   TinyResident& resident = Install();
   const struct {
     const char* name;
-    uint8_t criticalError;
+    uint8_t inDos, criticalError;
     bool tickWhileBusy;
     uint16_t runs;
   } cases[] = {
-      {"a request from a tick inside DOS", 0, true, 1},
-      {"the critical-error byte is not looked at either", 1, true, 1},
-      {"no request: the idle call alone does not run it", 0, false, 0},
+      {"a request from a tick inside DOS", 1, 0, true, 1},
+      {"a critical error in progress holds it back", 1, 1, true, 0},
+      {"another handler's DOS call open (InDOS 2) holds it back", 2, 0, true, 0},
+      {"no request: the idle call alone does not run it", 1, 0, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pc.Begin<Foreground>("");
     PollTicks(1);  // the request of the tick before is served
     const uint16_t runs = resident.runs;
-    pc.Dos().SetInDos(1);  // DOS waits for a line at the prompt and issues 28h meanwhile
+    pc.Dos().SetInDos(c.inDos);  // 1: DOS waits for a line at the prompt and issues 28h meanwhile
     pc.Dos().SetCriticalError(c.criticalError);
     if (c.tickWhileBusy) PollTicks(1);
     EXPECT_EQ(resident.runs, runs);
@@ -317,7 +318,8 @@ TEST_F(ResidentTest, IdleInterruptServesAPendingRequestWhileDosWaits) {
     PcInterrupt(0x28, regs);
     EXPECT_EQ(resident.runs - runs, c.runs);
     EXPECT_EQ(resident.framework.IdleDepth, 0);
-    EXPECT_EQ(resident.framework.TaskRequested, 0);
+    EXPECT_EQ(resident.framework.TaskRequested, c.tickWhileBusy && c.runs == 0 ? 1 : 0)
+        << "a request held back waits";
     pc.Dos().SetInDos(0);
     pc.Dos().SetCriticalError(0);
     pc.End();
@@ -341,6 +343,48 @@ TEST(ResidentScheduling, NestedIdleInterruptLooksAtDosAgain) {
     EXPECT_EQ(nesting.runsAfterInner, inDos ? 0 : 1) << "depth 2";
     EXPECT_EQ(resident.runs, 1) << "depth 1 skips the DOS test";
   }
+}
+
+// A resident program installed before this one whose idle handler calls DOS (InDOS 2 meanwhile)
+// and lets interrupts in while DOS works: the ticks that land there must not start the task,
+// which would enter DOS a second time.
+struct DosCallingIdle {
+  FarPtr dos{};
+  TinyResident* resident = nullptr;
+  uint16_t runsInside = 0;
+  uint8_t requestedInside = 0;
+  static void Handle(void* self, Regs& regs) {
+    auto& me = *static_cast<DosCallingIdle*>(self);
+    PcCallAsInterrupt(me.dos, regs);
+    if (me.resident == nullptr) return;
+    sim::Machine& pc = sim::Machine::Current();
+    pc.Dos().SetInDos(2);
+    pc.SetInterruptsEnabled(true);
+    const uint16_t target = uint16_t(TickWord() + 2);
+    while (TickWord() != target) pc.Spend(kMillisecond);
+    pc.SetInterruptsEnabled(false);
+    me.runsInside = me.resident->runs;
+    me.requestedInside = me.resident->framework.TaskRequested;
+    pc.Dos().SetInDos(1);
+  }
+};
+
+TEST(ResidentScheduling, TickDuringAnotherIdleHandlersDosCallWaits) {
+  sim::Machine pc;
+  DosCallingIdle earlier;
+  earlier.dos = pc.GetVector(0x28);
+  pc.SetVector(0x28, pc.EntryFor(&DosCallingIdle::Handle, &earlier, 0));
+  ASSERT_EQ(pc.Run<TinyResident>(""), 0);
+  TinyResident& resident = *pc.ResidentInstance<TinyResident>();
+  earlier.resident = &resident;
+  const uint16_t runs = resident.runs;
+  pc.Dos().SetInDos(1);  // the prompt waits for a line
+  Regs regs{};
+  pc.RaiseInterrupt(0x28, regs);
+  EXPECT_EQ(earlier.runsInside, runs) << "no run inside the other handler's DOS call";
+  EXPECT_EQ(earlier.requestedInside, 1) << "the ticks' request waits";
+  EXPECT_EQ(resident.runs, runs + 1) << "served once the idle handler below has returned";
+  pc.Dos().SetInDos(0);
 }
 
 TEST(ResidentScheduling, BiosVideoOrDiskCallInProgressHoldsTheTaskBack) {

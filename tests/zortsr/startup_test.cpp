@@ -130,3 +130,78 @@ TEST(Startup, AnEndBeforeResidencyGivesTheHookedVectorsBack) {
 }
 
 }  // namespace
+
+// A zor.ini that exists but cannot be read ends the start-up with an error report: the hooks go
+// back, no port is touched, nothing stays.
+TEST(Startup, UnreadableConfigurationEndsTheStartUpWithAnErrorReport) {
+  const struct {
+    const char* what;
+    sim::FileOp op;
+    int skip;
+  } cases[] = {
+      {"open", sim::FileOp::kOpen, 2},  // the existence tests open it first
+      {"read", sim::FileOp::kRead, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::Machine pc;
+    // The comment takes the reader past its first buffer, so a second read is needed.
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true) + std::string(300, ';'));
+    dev::FeLcd lcd(20, 4);
+    pc.Uart(1).Attach(&lcd);
+    const FarPtr keyboard = pc.GetVector(0x09);
+    const FarPtr control = pc.GetVector(0xF6);
+    const uint8_t lcrBefore = pc.Uart(1).Lcr();
+    pc.Dos().Files().FailNext(c.op, c.skip);
+    EXPECT_EQ(pc.Run<Zortsr>(""), 1);
+    EXPECT_EQ(pc.Console().Transcript(), kBanner + "  Error: zor.ini could not be read!\r\n");
+    EXPECT_EQ(pc.ResidentInstance<Zortsr>(), nullptr);
+    EXPECT_EQ(pc.GetVector(0x09), keyboard);
+    EXPECT_EQ(pc.GetVector(0xF6), control);
+    EXPECT_EQ(pc.Uart(1).Lcr(), lcrBefore) << "port 1 was never set up";
+    EXPECT_EQ(lcd.BytesReceived(), 0u);
+    pc.Advance(sim::kSecond);  // and nothing points into the freed program
+  }
+}
+
+// Time passes, with interrupts enabled, between the DOS calls of the last start-up steps: the
+// environment block is freed, and a DOS filter lets a timer tick land right after that call.
+struct TickAfterFreeingTheEnvironment {
+  FarPtr dos{};
+  bool sawTaskRun = false;
+  int waits = 0;
+  static void Filter(void* self, Regs& regs) {
+    auto& me = *static_cast<TickAfterFreeingTheEnvironment*>(self);
+    PcCallAsInterrupt(me.dos, regs);
+    if (HighByte(regs.ax) != 0x49) return;
+    sim::Machine& pc = sim::Machine::Current();
+    const Zortsr& tsr = *reinterpret_cast<const Zortsr*>(pc.Memory() + pc.CurrentRun()->instance);
+    pc.SetInterruptsEnabled(true);
+    const uint32_t target = pc.Bios().Ticks() + 1;
+    while (pc.Bios().Ticks() < target) pc.Spend(sim::kMillisecond);
+    pc.Spend(sim::kMillisecond);  // time for the tick's work
+    pc.SetInterruptsEnabled(false);
+    ++me.waits;
+    me.sawTaskRun = tsr.task.PhaseCounter != 0;
+  }
+};
+
+TEST(Startup, NoTaskRunsBeforeTheProgramIsResident) {
+  sim::Machine pc;
+  std::string ini = test::ZorIni(20, 4, kLines, false);  // an LCD alone: the shortest start-up
+  pc.Dos().Files().Put("ZOR.INI", ini);
+  dev::FeLcd lcd(20, 4);
+  pc.Uart(1).Attach(&lcd);
+  TickAfterFreeingTheEnvironment filter;
+  filter.dos = pc.GetVector(0x21);
+  pc.SetVector(0x21, pc.EntryFor(&TickAfterFreeingTheEnvironment::Filter, &filter, 0));
+  ASSERT_EQ(pc.Run<Zortsr>(""), 0);
+  ASSERT_EQ(filter.waits, 1);
+  EXPECT_FALSE(filter.sawTaskRun);
+  Zortsr* tsr = pc.ResidentInstance<Zortsr>();
+  ASSERT_NE(tsr, nullptr);
+  EXPECT_TRUE(pc.InterruptsEnabled()) << "DOS returns to the parent with its flags";
+  const uint32_t target = pc.Bios().Ticks() + 1;
+  ASSERT_TRUE(pc.AdvanceUntil([&] { return pc.Bios().Ticks() >= target; }, sim::kSecond));
+  EXPECT_EQ(tsr->task.PhaseCounter, 1) << "the first tick after residency runs the task";
+}
