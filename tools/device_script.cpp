@@ -75,14 +75,14 @@ int TakePort(std::vector<std::string>& words, const ServedLines& lines,
       (words[1].rfind("COM", 0) == 0 || words[1].rfind("com", 0) == 0)) {
     const int port = words[1][3] - '0';
     if (std::find(ports.begin(), ports.end(), port) == ports.end()) {
-      throw ScriptError(number, words[1] + " serves no " + what);
+      throw ScriptError(number, words[1] + " serves no " + what);  // "COM3 serves no LCD"
     }
     words.erase(words.begin() + 1);
     return port;
   }
   if (ports.size() != 1) {
-    throw ScriptError(number, ports.empty() ? "no line serves " + what
-                                            : "several lines serve " + what + "; name one (COMn)");
+    throw ScriptError(number, ports.empty() ? "no line serves any " + what
+                                            : "several lines could be meant; name one (COMn)");
   }
   return ports.front();
 }
@@ -96,15 +96,15 @@ ServerStep ParseAwait(std::vector<std::string> words, const std::vector<bool>& q
   words.erase(words.begin() + 1, words.begin() + std::min<ptrdiff_t>(2, ptrdiff_t(words.size())));
   if (condition == "connected" || condition == "gone") {
     step.condition = condition == "connected" ? ServerStep::kConnected : ServerStep::kGone;
-    step.port = TakePort(words, lines, nullptr, "a device", number);
+    step.port = TakePort(words, lines, nullptr, "device", number);
   } else if (condition == "started") {
     step.condition = ServerStep::kStarted;
     step.port = TakePort(
         words, lines, [](zorpc::LineDevice d) { return d == zorpc::LineDevice::kGamepad; },
-        "a gamepad adapter", number);
+        "gamepad adapter", number);
   } else if (condition == "lcd") {
     step.condition = ServerStep::kLcdText;
-    step.port = TakePort(words, lines, IsLcd, "an LCD", number);
+    step.port = TakePort(words, lines, IsLcd, "LCD", number);
     if (words.size() != 2 || !quoted.back()) {
       throw ScriptError(number, "await lcd needs one \"TEXT\" to wait for");
     }
@@ -121,7 +121,7 @@ ServerStep ParseReceived(std::vector<std::string> words, const ServedLines& line
   ServerStep step;
   step.kind = ServerStep::kReceived;
   step.line = number;
-  step.port = TakePort(words, lines, nullptr, "a device", number);
+  step.port = TakePort(words, lines, nullptr, "device", number);
   if (words.size() != 1) throw ScriptError(number, "'" + words[1] + "' is too much here");
   return step;
 }
