@@ -123,15 +123,16 @@ void Panels::LoadPanelText(bool reflow) {
       PanelLength = PanelMessage.length;
     }
   }
-  const uint8_t rows = PanelCompleteRows();
+  const uint8_t rows = PanelRowCount();
   const uint8_t height = config_.lcd.LcdHeight;
   PanelBottomLine = rows < height ? rows : height;
   PanelExitShown = rows < height ? 1 : 0;
 }
 
-uint8_t Panels::PanelCompleteRows() const {
+uint8_t Panels::PanelRowCount() const {
   if (!PanelLayoutUsable()) return 0;
-  const uint16_t rows = uint16_t(PanelLength / PanelRowWidth());
+  const uint8_t width = PanelRowWidth();
+  const uint16_t rows = uint16_t((PanelLength + width - 1) / width);
   return rows < kLastReachableRow ? uint8_t(rows) : kLastReachableRow;
 }
 
@@ -273,7 +274,7 @@ void Panels::DrawScrollingView() {
 void Panels::DrawExitView() {
   const uint8_t height = config_.lcd.LcdHeight;
   const uint8_t width = PanelRowWidth();
-  const int32_t top = height > PanelCompleteRows() ? 0 : int32_t(PanelBottomLine) - height + 1;
+  const int32_t top = height > PanelRowCount() ? 0 : int32_t(PanelBottomLine) - height + 1;
   lcd_.LcdClear();
   for (uint16_t row = 1; row < height; ++row) {
     SendPanelRow(uint8_t(row), kSpace, int32_t(width) * (top + row - 1) + 1);
@@ -343,7 +344,7 @@ void Panels::ExitViewInput() {
     return;
   }
   if (PanelUp()) {
-    if (config_.lcd.LcdHeight <= PanelCompleteRows()) PanelExitShown = 0;  // cursor on last row
+    if (config_.lcd.LcdHeight <= PanelRowCount()) PanelExitShown = 0;  // cursor on last row
     PanelRedraw = 1;
   }
   if (PanelLeave()) {
@@ -374,7 +375,7 @@ void Panels::CursorUp() {
 // above it the marker moves down.
 void Panels::CursorDown() {
   const uint8_t height = config_.lcd.LcdHeight;
-  const uint8_t rows = PanelCompleteRows();
+  const uint8_t rows = PanelRowCount();
   if (PanelCursorRow == height) {
     if (PanelCursorLine < rows && height < rows) {
       ++PanelBottomLine;

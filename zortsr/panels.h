@@ -70,8 +70,9 @@ class Panels {
   char PanelCell(uint16_t n) const { return PanelText[n - 1]; }
   // The row width: the first LCD column holds the cursor marker.
   uint8_t PanelRowWidth() const { return uint8_t(config_.lcd.LcdWidth - 1); }
-  // The number of complete rows of PanelText (0 when the LCD is too narrow for a panel).
-  uint8_t PanelCompleteRows() const;
+  // The number of rows of PanelText, an incomplete last row included, so that every character
+  // can be scrolled into view (0 when the LCD is too narrow for a panel).
+  uint8_t PanelRowCount() const;
   // Rows of one cell or none leave no room to lay out a text: such a panel shows nothing.
   bool PanelLayoutUsable() const { return config_.lcd.LcdWidth > 2; }
 

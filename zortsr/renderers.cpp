@@ -10,6 +10,7 @@ namespace {
 constexpr uint8_t kTsbSpectrumColumn = 7;
 constexpr uint8_t kTsbReservedColumns = 12;
 constexpr uint8_t kTsbBitRateFromRight = 4;
+constexpr uint8_t kTsbBitRateCells = kTsbBitRateFromRight + 1;  // to the right edge
 // Cells before the title on a track-number line: two digits and a space.
 constexpr uint8_t kTrackNumberCells = 3;
 
@@ -120,6 +121,11 @@ void LineRenderers::RenderTimeSpectrumBitrate(uint8_t row, const ChangeFlags& ch
   if (changed.track) {
     lcd_.LcdGoto(AtLeastOne(Width() - kTsbBitRateFromRight), row);
     lcd_.LcdSendText(s.BitRateText.View());
+    // The field is written whole: a shorter text ("352K" after "1411K") blanks the cells the
+    // longer one used.
+    for (uint8_t cell = s.BitRateText.length; cell < kTsbBitRateCells; ++cell) {
+      lcd_.LcdSendByte(' ');
+    }
   }
 }
 

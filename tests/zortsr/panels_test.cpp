@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,7 @@ TEST(PanelLayout, TextBeyondTheCapacityIsCut) {
   EXPECT_EQ(rows[106], "line 107");
   // Line 108 fills its row up to the last cell but one; the next character takes the last.
   EXPECT_EQ(rows[107], "line 108      l");
-  EXPECT_EQ(bench.panels.PanelCompleteRows(), 107);
+  EXPECT_EQ(bench.panels.PanelRowCount(), 108) << "the incomplete last row counts";
 }
 
 // The bytes just before and just after PanelText, where a stray write of the layout would land.
@@ -259,13 +260,59 @@ TEST(PanelDrawing, MissingLyricsOnTwentyByFour) {
   EXPECT_EQ(bench.panels.PanelRedraw, 0);
 }
 
+// The message's second row is incomplete; it counts, so the word Available can be reached.
 TEST(PanelDrawing, MissingLyricsOnTwentyByTwo) {
   PanelBench bench(20, 2);
   bench.Open(PanelKind::kLyrics);
   bench.Draw();
-  EXPECT_EQ(bench.Lcd(),
-            (std::vector<std::string>{"  Lyrics Not        ", "       " + kExitMarker + "       "}))
+  EXPECT_EQ(bench.Lcd(), (std::vector<std::string>{"① Lyrics Not        ", "    Available       "}))
       << bench.path.lcd.Render();
+  bench.Key(kKeypad2);
+  bench.Key(kKeypad2);
+  EXPECT_EQ(bench.Lcd(),
+            (std::vector<std::string>{"    Available       ", "       " + kExitMarker + "       "}))
+      << bench.path.lcd.Render();
+}
+
+// An LCD row without its first cell, which holds a space or the cursor glyph.
+std::string WithoutMarkerCell(const std::string& row) {
+  return row.substr(row[0] == ' ' ? 1 : std::string("①").size());
+}
+
+// Scrolling down from the top to the exit view brings every text row onto the LCD, the last,
+// incomplete row included.
+TEST(PanelDrawing, EveryCharacterCanBeScrolledIntoView) {
+  const struct {
+    const char* name;
+    PanelKind kind;
+    std::string file;
+    const char* last;  // the text of the last row
+  } cases[] = {
+      {"lyrics whose last line has no line end", PanelKind::kLyrics,
+       "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nthe last words", "the last words"},
+      {"a description that flows into an incomplete row", PanelKind::kDescription,
+       "A disc recorded\r\nin one long night by four friends who had never played together "
+       "before that evening and never did again",
+       "never did again"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelBench bench(20, 4);
+    bench.Put(c.kind == PanelKind::kLyrics ? kLyricsFile : kDescriptionFile, c.file);
+    bench.Open(c.kind);
+    bench.Draw();
+    const std::vector<std::string> rows = bench.Rows();
+    ASSERT_EQ(rows.back(), c.last);
+    std::set<std::string> shown;
+    for (int press = 0; press < 20 && !bench.panels.PanelExitShown; ++press) {
+      for (const std::string& row : bench.Lcd()) shown.insert(WithoutMarkerCell(row));
+      bench.Key(kKeypad2);
+    }
+    for (const std::string& row : bench.Lcd()) shown.insert(WithoutMarkerCell(row));
+    for (const std::string& row : rows) {
+      EXPECT_TRUE(shown.count(Padded(row, 19)) == 1) << "never shown: " << row;
+    }
+  }
 }
 
 struct MessageCase {

@@ -70,6 +70,32 @@ TEST(LineRenderers, OnlyChangedFieldsAreSentAgain) {
   EXPECT_EQ(path.Tick(), 4u + 20u) << "a new bit rate redraws the title line, not band or album";
 }
 
+// The bit-rate field of the combined line runs to the right edge and is written whole, so a
+// shorter text leaves nothing of the longer one before it.
+TEST(LineRenderers, BitRateFieldIsWrittenWhole) {
+  using Channels = dev::PlayerScreenDouble::Channels;
+  const std::string lines[4] = {"TSB", "N", "N", "N"};
+  test::DisplayPath path(20, 2, lines);
+  ShowTrack(path.player);
+  const struct {
+    int bits, rate;
+    Channels channels;
+    const char* field;
+  } steps[] = {
+      {16, 44100, Channels::kStereo, "1411K"},
+      {16, 22050, Channels::kMono, "352K "},
+      {16, 44100, Channels::kStereo, "1411K"},
+      {8, 11025, Channels::kMono, "88K  "},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.field);
+    path.player.SetSampleFormat(step.bits, step.rate, step.channels);
+    path.Tick();
+    EXPECT_EQ(path.lcd.RenderRow(1).substr(path.lcd.RenderRow(1).size() - 5), step.field)
+        << path.lcd.Render();
+  }
+}
+
 TEST(LineRenderers, NoLineModesSendsNothingButKeepsTheSlotsCurrent) {
   const std::string lines[4] = {"N", "N", "N", "N"};
   test::DisplayPath path(20, 4, lines);
