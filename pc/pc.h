@@ -166,6 +166,14 @@ uint16_t PcGetPsp();
 void PcSetPsp(uint16_t segment);
 FarPtr PcInDosAddress();  // the InDOS flag; the critical-error flag is the byte before it
 bool PcFreeBlock(uint16_t segment);  // releases a DOS memory block (the environment, say)
+// A DOS memory block of `paragraphs` 16-byte units outside the program's own data (21h/48h);
+// its segment, or 0 when DOS has no free block that large. PcFreeBlock gives it back.
+uint16_t PcAllocateBlock(uint16_t paragraphs);
+// Copies between the program's own data and far memory (a DOS block, say), and within far
+// memory, where the two ranges may overlap. A range does not cross the end of its segment.
+void PcCopyToFar(FarPtr to, const void* from, uint16_t count);
+void PcCopyFromFar(void* to, FarPtr from, uint16_t count);
+void PcMoveFar(FarPtr to, FarPtr from, uint16_t count);
 // Puts back the vectors that the program's own start-up support replaced (division error, Ctrl-C,
 // critical error), as a resident program must before it stays.
 void PcRestoreStartupVectors();

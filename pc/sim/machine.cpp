@@ -446,6 +446,7 @@ uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
   interruptsEnabled_ = process.parentInterrupts;
   runs_.erase(std::find(runs_.begin(), runs_.end(), &process));
   lastExitCode_ = ended.code;
+  lastHeapHighWater_ = process.heapHighWater;
   if (ended.resident) {
     process.resident = true;
   } else {
@@ -523,6 +524,8 @@ void* Machine::Allocate(uint16_t size) {
     chunk.start += rounded;
     chunk.size -= rounded;
     if (chunk.size == 0) process->freeChunks.erase(process->freeChunks.begin() + long(i));
+    process->heapInUse += rounded;
+    process->heapHighWater = std::max(process->heapHighWater, process->heapInUse);
     return memory_.get() + start;
   }
   RuntimeError(203, "heap overflow");
@@ -544,6 +547,7 @@ void Machine::Release(void* block, uint16_t size) {
     throw SimError("a heap block of " + owner->name + " was released twice");
   }
   at = chunks.insert(at, Process::Chunk{start, rounded});
+  owner->heapInUse -= rounded;
   if (std::next(at) != chunks.end() && at->start + at->size == std::next(at)->start) {
     at->size += std::next(at)->size;
     chunks.erase(std::next(at));

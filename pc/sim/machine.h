@@ -74,6 +74,8 @@ struct Process {
     uint32_t start, size;
   };
   std::vector<Chunk> freeChunks;  // the heap's free list, sorted by address
+  uint32_t heapInUse = 0;         // bytes of the heap handed out now, as rounded
+  uint32_t heapHighWater = 0;     // the most that were handed out at once
   CleanupLink cleanup{nullptr, nullptr};
   uint8_t fileMode = kOpenReadWrite;  // the run-time's file-open mode
   uint16_t parentPsp = 0;
@@ -187,6 +189,8 @@ class Machine {
   uint8_t End(uint8_t code = 0);  // normal end of the run begun last: the clean-up chain runs
   bool Running() const { return !runs_.empty(); }
   uint8_t LastExitCode() const { return lastExitCode_; }
+  // The most heap bytes (as the allocator rounds them) that the run ended last held at once.
+  uint32_t LastHeapHighWater() const { return lastHeapHighWater_; }
 
   template <class P>
   P* ResidentInstance();
@@ -258,6 +262,7 @@ class Machine {
   std::vector<Process*> runs_;
   int nextProcessId_ = 1;
   uint8_t lastExitCode_ = 0;
+  uint32_t lastHeapHighWater_ = 0;
   std::string driveC_;
   std::string lastRuntimeError_;
   bool ownsDriveC_ = false;

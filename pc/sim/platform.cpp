@@ -281,6 +281,37 @@ bool PcFreeBlock(uint16_t segment) {
   return (regs.flags & kCarryFlag) == 0;
 }
 
+uint16_t PcAllocateBlock(uint16_t paragraphs) {
+  Regs regs{};
+  regs.ax = 0x4800;
+  regs.bx = paragraphs;
+  PcInterrupt(0x21, regs);
+  return (regs.flags & kCarryFlag) == 0 ? regs.ax : 0;
+}
+
+void PcCopyToFar(FarPtr to, const void* from, uint16_t count) {
+  Machine& machine = Pc(kCallCost);
+  const uint8_t* bytes = static_cast<const uint8_t*>(from);
+  for (uint16_t i = 0; i < count; ++i) machine.WriteByte(FarLinear(to) + i, bytes[i]);
+}
+
+void PcCopyFromFar(void* to, FarPtr from, uint16_t count) {
+  Machine& machine = Pc(kCallCost);
+  uint8_t* bytes = static_cast<uint8_t*>(to);
+  for (uint16_t i = 0; i < count; ++i) bytes[i] = machine.ReadByte(FarLinear(from) + i);
+}
+
+void PcMoveFar(FarPtr to, FarPtr from, uint16_t count) {
+  Machine& machine = Pc(kCallCost);
+  const uint32_t target = FarLinear(to);
+  const uint32_t source = FarLinear(from);
+  // Front to back when the target lies below the source, else back to front, as memmove does.
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint32_t at = target < source ? i : uint32_t(count - 1 - i);
+    machine.WriteByte(target + at, machine.ReadByte(source + at));
+  }
+}
+
 void PcRestoreStartupVectors() {
   Machine& machine = Pc(kCallCost);
   if (machine.CurrentRun() != nullptr) machine.RestoreStartupVectors(*machine.CurrentRun());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "pc/bios_data.h"
 #include "pc/pc.h"
 #include "pc/pic_regs.h"
@@ -361,6 +363,39 @@ TEST(SimPrograms, HeapBlocksAreFreedAndRunOutAsARunTimeError) {
   EXPECT_FALSE(pc.Running());
   EXPECT_EQ(pc.LastExitCode(), 203);
   EXPECT_NE(pc.Console().Transcript().find("Runtime error 203"), std::string::npos);
+}
+
+TEST(SimPrograms, HeapHighWaterMarkIsTheMostHeldAtOnce) {
+  sim::Machine pc;
+  pc.Begin<Probe>("");
+  void* a = PcAllocate(100);  // rounded to 104
+  void* b = PcAllocate(200);
+  PcRelease(a, 100);
+  void* c = PcAllocate(50);  // 56, into the hole that a left
+  PcRelease(b, 200);
+  PcRelease(c, 50);
+  pc.End();
+  EXPECT_EQ(pc.LastHeapHighWater(), 104u + 200u);
+}
+
+TEST(SimDos, DosBlocksHoldFarDataOutsideTheProgramAndRunOut) {
+  sim::Machine pc;
+  pc.Begin<Probe>("");
+  const uint16_t segment = PcAllocateBlock(0x100);
+  ASSERT_NE(segment, 0);
+  const uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
+  PcCopyToFar(FarPtr{0x10, segment}, bytes, 6);
+  EXPECT_EQ(PcPeekByte(uint16_t(segment + 1), 5), 6);
+  PcMoveFar(FarPtr{0x12, segment}, FarPtr{0x10, segment}, 4);  // overlapping, upwards
+  PcMoveFar(FarPtr{0x0F, segment}, FarPtr{0x10, segment}, 3);  // overlapping, downwards
+  uint8_t back[7] = {};
+  PcCopyFromFar(back, FarPtr{0x0F, segment}, 7);
+  const uint8_t expected[7] = {1, 2, 1, 1, 2, 3, 4};
+  EXPECT_EQ(memcmp(back, expected, 7), 0);
+  EXPECT_EQ(PcAllocateBlock(0xFFFF), 0) << "more than conventional memory holds";
+  EXPECT_TRUE(PcFreeBlock(segment));
+  EXPECT_FALSE(PcFreeBlock(segment)) << "freed already";
+  pc.End();
 }
 
 TEST(SimDos, InDosAddressHasTheCriticalErrorByteBeforeIt) {
