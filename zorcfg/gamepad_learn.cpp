@@ -7,7 +7,9 @@
 #include "common/gamepad.h"       // packet length and byte positions
 #include "common/gamepad_line.h"  // OpenGamepadLine, kGamepadPort
 #include "common/keyboard.h"      // KeyWaiting, ReadKey
-#include "pc/pc.h"                // PcWrite, PcClearScreen
+#include "pc/pc.h"                // PcWrite, PcClearScreen, ports
+#include "pc/pic_regs.h"          // the interrupt controllers' mask registers
+#include "pc/uart_regs.h"         // UART register offsets and bits
 #include "zorcfg/form.h"          // DecimalText
 #include "zorcfg/ui.h"            // kKeyEsc
 
@@ -75,6 +77,7 @@ GamepadLearning::GamepadLearning(UartDriver& uart, GamepadDefinition& definition
     : uart_(uart), definition_(definition) {}
 
 bool GamepadLearning::LearnGamepad() {
+  SavePortSettings();
   OpenGamepadLine(uart_, kHexOnUnpaced);
   StartAsking();
   while (lastKey_ != kKeyEsc && buttonIndex_ < kGamepadButtonCount) {
@@ -83,8 +86,30 @@ bool GamepadLearning::LearnGamepad() {
     if (TakePacket(reading)) Step(reading);
     if (KeyWaiting()) lastKey_ = ReadKey();
   }
-  uart_.UartDeactivate(kGamepadPort);
+  uart_.UartDeactivate(kGamepadPort);  // the vector goes back as it was found
+  RestorePortSettings();
   return lastKey_ != kKeyEsc;
+}
+
+void GamepadLearning::SavePortSettings() {
+  const UartPortInfo& port = UartPortTable[kGamepadPort];
+  saved_.interruptEnable = PcInPort(port.base + kUartIer);
+  saved_.modemControl = PcInPort(port.base + kUartMcr);
+  saved_.fifosEnabled = PcInPort(port.base + kUartIir) & kIirFifosEnabled;
+  saved_.irqMasked = PcInPort(port.onSlave ? kPicSlaveMask : kPicMasterMask) & port.picMask;
+}
+
+// Releasing the port switched its interrupts off, its FIFO off and its IRQ masked: each goes back
+// to what it was. A FIFO that was on is switched on with the control value every program here
+// opens the adapter with.
+void GamepadLearning::RestorePortSettings() {
+  const UartPortInfo& port = UartPortTable[kGamepadPort];
+  if (saved_.fifosEnabled != 0) PcOutPort(port.base + kUartFcr, kUartFifosOnTrigger14);
+  PcOutPort(port.base + kUartMcr, saved_.modemControl);
+  PcOutPort(port.base + kUartIer, saved_.interruptEnable);
+  const uint16_t maskPort = port.onSlave ? kPicSlaveMask : kPicMasterMask;
+  const uint8_t mask = uint8_t(PcInPort(maskPort) & ~port.picMask);
+  PcOutPort(maskPort, uint8_t(mask | saved_.irqMasked));
 }
 
 void GamepadLearning::StartAsking() {

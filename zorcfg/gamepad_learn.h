@@ -32,6 +32,17 @@ class GamepadLearning {
   struct AxisStage;                       // how one stick direction is learned
   static const AxisStage kAxisStages[4];  // Left, Right, Up, Down
 
+  // What port 2 held before learning took it over: a resident program (ZORTSR) may be using the
+  // adapter, and gets its port back as it was.
+  struct PortSettings {
+    uint8_t interruptEnable;
+    uint8_t modemControl;
+    uint8_t fifosEnabled;  // the identification register's FIFO bits
+    uint8_t irqMasked;     // the port's bit in the interrupt controller's mask
+  };
+
+  void SavePortSettings();
+  void RestorePortSettings();
   void StartAsking();
   void ReceiveWaitingBytes();
   bool TakePacket(Reading& reading);
@@ -49,4 +60,5 @@ class GamepadLearning {
   uint8_t count_ = 0;        // packets seen in the current stage
   uint8_t buttonIndex_ = 0;  // buttons learned so far, 0 to 10
   uint16_t lastKey_ = 0;     // the last keystroke read
+  PortSettings saved_{};     // port 2 as learning found it
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "pc/pic_regs.h"
+#include "pc/uart_regs.h"
 #include "tests/zorcfg/session.h"
 
 namespace {
@@ -193,6 +195,44 @@ TEST_F(ZorcfgTest, MainMenuShowsTitleAndItemsAndKeepsTheChosenItemHighlighted) {
       .Keys({kEsc});
   EXPECT_EQ(session.Run(), 0);
   EXPECT_EQ(pc.Console().RowText(1), "C:\\>ZORCFG") << pc.Console().ScreenText();
+}
+
+// Port 2 as a resident program that reads the gamepad leaves it: received-data interrupts on,
+// DTR, RTS, OUT1 and OUT2 raised, IRQ 3 unmasked, its handler on vector 0Bh.
+struct Port2 {
+  uint8_t interruptEnable, modemControl, irqMask;
+  FarPtr vector;
+  bool operator==(const Port2&) const = default;
+};
+
+Port2 ReadPort2(sim::Machine& pc) {
+  return {pc.InPort(0x2F8 + kUartIer), pc.InPort(0x2F8 + kUartMcr),
+          uint8_t(pc.InPort(kPicMasterMask) & 0x08), pc.GetVector(0x0B)};
+}
+
+std::ostream& operator<<(std::ostream& out, const Port2& port) {
+  return out << "IER " << int(port.interruptEnable) << " MCR " << int(port.modemControl)
+             << " IRQ 3 mask " << int(port.irqMask) << " vector " << port.vector.segment << ":"
+             << port.vector.offset;
+}
+
+TEST_F(ZorcfgTest, LearningGivesPortTwoBackAsAResidentProgramHadIt) {
+  pc.OutPort(0x2F8 + kUartMcr, kMcrDtr | kMcrRts | kMcrOut1 | kMcrOut2);
+  pc.OutPort(0x2F8 + kUartIer, kIerReceivedData);
+  pc.OutPort(kPicMasterMask, uint8_t(pc.InPort(kPicMasterMask) & ~0x08));
+  pc.SetVector(0x0B, FarPtr{0x0123, 0x4567});
+  const Port2 before = ReadPort2(pc);
+
+  // Add/Remove Gamepad Defs, Add New, a name; Esc leaves learning, the menu, the main menu.
+  session.Keys({kDown, kDown, kDown, kEnter, kEnter}).Type("Pad").Keys({kEnter});
+  session.Look([](const Screen& screen) {
+    EXPECT_NE(screen.picture.find("Press and release any button: "), std::string::npos)
+        << screen.picture;
+  });
+  EXPECT_EQ(session.Keys({kEsc, kEsc, kEsc}).Run(), 0);
+
+  EXPECT_EQ(ReadPort2(pc), before);
+  EXPECT_FALSE(Exists("ZORGP.INI"));
 }
 
 }  // namespace
