@@ -84,6 +84,56 @@ FarPtr PcFarAddressOf(const void* data) {
   return FarPtr{uint16_t(uintptr_t(data)), DataSegment()};
 }
 
+// Copies `count` bytes from srcSegment:srcOffset to dstSegment:dstOffset; backwards when the
+// target overlaps the source from above, so overlapping ranges move intact.
+namespace {
+
+void FarMove(uint16_t dstSegment, uint16_t dstOffset, uint16_t srcSegment, uint16_t srcOffset,
+             uint16_t count) {
+  if (count == 0) return;
+  const uint32_t to = (uint32_t(dstSegment) << 4) + dstOffset;
+  const uint32_t from = (uint32_t(srcSegment) << 4) + srcOffset;
+  uint32_t di = dstOffset;
+  uint32_t si = srcOffset;
+  const bool backwards = to > from && to < from + count;
+  if (backwards) {
+    di += count - 1u;
+    si += count - 1u;
+  }
+  uint32_t cx = count;
+  // DS and ES are the program's own everywhere else: both come back before the asm ends.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "movw %w3, %%es\n\t"
+      "movw %w4, %%ds\n\t"
+      "testb %b5, %b5\n\t"
+      "jz 1f\n\t"
+      "std\n"
+      "1:\n\t"
+      "addr32 rep movsb\n\t"
+      "cld\n\t"
+      "popw %%es\n\t"
+      "popw %%ds"
+      : "+D"(di), "+S"(si), "+c"(cx)
+      : "r"(dstSegment), "r"(srcSegment), "q"(uint8_t(backwards))
+      : "memory", "cc");
+}
+
+}  // namespace
+
+void PcCopyToFar(FarPtr to, const void* from, uint16_t count) {
+  FarMove(to.segment, to.offset, DataSegment(), uint16_t(uintptr_t(from)), count);
+}
+
+void PcCopyFromFar(void* to, FarPtr from, uint16_t count) {
+  FarMove(DataSegment(), uint16_t(uintptr_t(to)), from.segment, from.offset, count);
+}
+
+void PcMoveFar(FarPtr to, FarPtr from, uint16_t count) {
+  FarMove(to.segment, to.offset, from.segment, from.offset, count);
+}
+
 // ---- Vectors and handlers ----
 
 FarPtr PcGetVector(uint8_t vector) {
@@ -334,6 +384,14 @@ FarPtr PcInDosAddress() {
   regs.ax = 0x3400;
   DosCall(regs);
   return FarPtr{regs.bx, regs.es};
+}
+
+uint16_t PcAllocateBlock(uint16_t paragraphs) {
+  Regs regs{};
+  regs.ax = 0x4800;
+  regs.bx = paragraphs;
+  DosCall(regs);
+  return Succeeded(regs) ? regs.ax : 0;
 }
 
 bool PcFreeBlock(uint16_t segment) {

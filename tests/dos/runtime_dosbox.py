@@ -1,0 +1,63 @@
+"""The DOS run-time in DOSBox: the state its start-up leaves, the run-time errors and Ctrl-C
+ending the program through its clean-up chain with the vectors given back, the interrupted code's
+flags kept across hooked interrupts, and DOS blocks outside the data segment."""
+
+import sys
+
+import dosbox_harness as harness
+
+
+def start(box, check):
+    box.test_program('RUNPROBE')
+    result = box.run(['RUNPROBE start'], settle=False)
+    check.equal('exit code', result.codes, [0])
+    check.equal('output', result.text(0).splitlines(), [
+        'segments ok', 'direction ok', 'stack pointer ok', 'bss ok', 'block end ok',
+        'block cut ok', 'memory after the block ok'])
+
+
+# Each way of ending the program early: its message, its exit code, the clean-up chain, and the
+# start-up vectors as they were before the run (read by a run that gives them back itself).
+def endings(box, check):
+    box.test_program('RUNPROBE')
+    cases = [('heap', 'Runtime error 203 at 0000:0000.\r\nclean-up ran\r\n', 203),
+             ('divide', 'Runtime error 200 at 0000:0000.\r\nclean-up ran\r\n', 200),
+             ('break', 'clean-up ran\r\n', 255)]
+    commands = ['RUNPROBE vectors']
+    for name, _, _ in cases:
+        commands += ['RUNPROBE ' + name, 'RUNPROBE vectors']
+    result = box.run(commands, settle=False)
+    before = result.text(0)
+    check.equal('vectors read', len(before.splitlines()), 3)
+    for index, (name, output, code) in enumerate(cases):
+        check.equal(name + ': output', result.text(1 + 2 * index), output)
+        check.equal(name + ': exit code', result.codes[1 + 2 * index], code)
+        check.equal(name + ': vectors after it', result.text(2 + 2 * index), before)
+
+
+def flags(box, check):
+    box.test_program('RUNPROBE')
+    result = box.run(['RUNPROBE flags'], settle=False)
+    check.equal('exit code', result.codes, [0])
+    check.equal('output', result.text(0).splitlines(), [
+        'software interrupt: carry back ok', 'software interrupt: IF kept ok',
+        'software interrupt: TF kept ok', 'timer hook: ticks go on ok', 'clean-up ran'])
+
+
+def far_memory(box, check):
+    box.test_program('RUNPROBE')
+    result = box.run(['RUNPROBE far'], settle=False)
+    check.equal('exit code', result.codes, [0])
+    check.equal('output', result.text(0).splitlines(),
+                ['block ok', 'copies ok', 'byte ok', 'freed ok'])
+
+
+CASES = {
+    'start': start,
+    'endings': endings,
+    'flags': flags,
+    'far_memory': far_memory,
+}
+
+if __name__ == '__main__':
+    sys.exit(harness.main(CASES))
