@@ -21,11 +21,37 @@ uint16_t TickCount() {
   return PcPeekWord(kBiosDataSegment, kBdaTickCount);
 }
 
+bool CountRequested() {
+  char text[3];
+  return PcParam(2, text, sizeof text) == 2 && text[0] == '/' && (text[1] == 'C' || text[1] == 'c');
+}
+
+void WriteNumber(uint32_t value) {
+  char digits[10];
+  uint8_t count = 0;
+  do {
+    digits[count++] = char('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  char line[12];
+  for (uint8_t i = 0; i < count; ++i) line[i] = digits[count - 1 - i];
+  line[count] = '\r';
+  line[count + 1] = '\n';
+  PcWrite(TextView{line, uint16_t(count + 2)});
+}
+
 }  // namespace
 
+// The count starts at a tick's edge, so every tick counted is a whole one.
 void TickWait::Main() {
   const uint16_t ticks = TicksAsked();
-  const uint16_t start = TickCount();
-  while (uint16_t(TickCount() - start) < ticks) {
+  const uint16_t edge = TickCount();
+  while (TickCount() == edge) {
   }
+  const uint16_t start = TickCount();
+  uint32_t loops = 0;
+  while (uint16_t(TickCount() - start) < ticks) ++loops;
+  if (!CountRequested() || ticks == 0) return;
+  PcWrite(TextView{"LOOPS PER TICK: ", 16});
+  WriteNumber(loops / ticks);
 }
