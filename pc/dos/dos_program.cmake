@@ -12,12 +12,7 @@
 # the system's sources, relative to the source tree or absolute. The target is dos_NAME; the
 # target `dos` builds every DOS program.
 
-set(ZOR_DOS_FLAGS
-    -m16 -march=i386 -Os -std=c++20 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
-    -fno-asynchronous-unwind-tables -fno-jump-tables -nostdlib
-    -fno-tree-loop-distribute-patterns -fno-threadsafe-statics -fno-use-cxa-atexit
-    -mregparm=3 -mpreferred-stack-boundary=2 -mno-accumulate-outgoing-args
-    -ffunction-sections -fdata-sections -Wall -Wextra -Werror)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/flags.txt ZOR_DOS_FLAGS REGEX "^-")
 set(ZOR_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(ZOR_DOS_OBJECT_DIR ${CMAKE_BINARY_DIR}/dos/obj)
 set(ZOR_DOS_RUNTIME_SOURCES pc/dos/runtime.cpp pc/dos/platform.cpp pc/dos/heap.cpp
