@@ -69,6 +69,13 @@ static_assert(offsetof(GamepadDecoderState, reserved) == 313);
 static_assert(offsetof(GamepadDecoderState, PadButtons) == 314);
 static_assert(sizeof(GamepadDecoderState) == 316);
 
+// The decoder serves two readers, each with its own view of the fourteen inputs: the state block
+// (the front end through the control interrupt, PADCHECK) and the resident program's task. A
+// reader's decoding marks as held only what that reader has been shown, so neither reader takes
+// a new press away from the other, and a press that the adapter reported in any packet shows as
+// a new press once to each reader, also when it was released before the reader decoded.
+enum class GamepadReader : uint8_t { kStateBlock, kTask };
+
 // One decoder per program run. Its caller appends the received bytes and then decodes; its
 // configuration loader fills ButtonMasks and AxisValues; readers read the state and may clear
 // NewPacket.
@@ -76,20 +83,50 @@ class GamepadDecoder {
  public:
   GamepadDecoderState state{};
 
-  // Clears Active and Held of every input and empties the buffer; the latest packet's values
-  // and NewPacket stay.
+  // Clears Active and Held of every input in both views and empties the buffer; the latest
+  // packet's values and NewPacket stay.
   void ResetGamepad();
-  // Marks every active input as held, then decodes every complete packet in the buffer.
-  void DecodeGamepad();
+  // The state block's decoding: marks held the inputs that the block showed active after its
+  // previous decoding and are still pressed, then decodes every complete packet in the buffer.
+  void DecodeGamepad() { DecodeGamepadFor(GamepadReader::kStateBlock); }
+  // The same for the given reader's view. The task's decoding also lets the state block's new
+  // presses go when no reader of the block has decoded for a whole run of the task since.
+  void DecodeGamepadFor(GamepadReader reader);
   // Appends a received byte; a byte beyond the buffer's 255 is dropped (false).
   bool AppendGamepadByte(uint8_t byte) { return state.GamepadRxBuffer.Append(char(byte)); }
 
+  // An input in the state block, and in the task's view.
   GamepadInputState& Input(GamepadInput input) { return state.GamepadState[uint8_t(input)]; }
+  GamepadInputState& TaskInput(GamepadInput input) { return taskView_[uint8_t(input)]; }
+  const GamepadInputState& TaskInput(GamepadInput input) const { return taskView_[uint8_t(input)]; }
+
+  // The task's conditions: active, a new press (active, not held), held.
+  bool PadActive(GamepadInput input) const { return TaskInput(input).Active == 1; }
+  bool PadNewPress(GamepadInput input) const {
+    return TaskInput(input).Active == 1 && TaskInput(input).Held == 0;
+  }
+  bool PadHeld(GamepadInput input) const { return TaskInput(input).Held == 1; }
 
  private:
+  // A view and the inputs it showed active at the end of its reader's last decoding.
+  struct View {
+    GamepadInputState* inputs;
+    uint16_t& shown;
+  };
+  View ViewOf(GamepadReader reader);
+  void MarkShownAsHeld(View view, uint16_t which);
+  void ExpireUnseenBlockPresses();
+  uint16_t Unseen(View view) const;
   bool AlignBufferOnMarker();
   void DecodePacket();
-  void DecodeAxis(uint8_t value, GamepadInput low, GamepadAxisValue lowValue, GamepadInput high,
-                  GamepadAxisValue highValue);
-  void DecodeButtons();
+  void DecodeAxis(uint8_t axis, uint8_t value, GamepadInput low, GamepadAxisValue lowValue,
+                  GamepadInput high, GamepadAxisValue highValue);
+  void ApplyPacket(View view);
+
+  GamepadInputState taskView_[kGamepadInputCount]{};
+  uint16_t pressed_ = 0;       // bit i: the latest packet shows input i
+  uint16_t blockShown_ = 0;    // bit i: the block showed input i active after its last decoding
+  uint16_t taskShown_ = 0;     // the same for the task's view
+  uint16_t blockUnseen_ = 0;   // the block's new presses at the task's last decoding
+  bool axisReleased_[2] = {};  // the latest packet shows the X (0) or Y (1) axis at neither end
 };

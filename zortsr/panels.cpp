@@ -303,17 +303,17 @@ uint8_t Panels::ExitMarkerColumn() const {
 // ---- Panel input ----
 
 bool Panels::PanelUp() const {
-  return PadNewPress(gamepad_, GamepadInput::kUp) ||
+  return gamepad_.PadNewPress(GamepadInput::kUp) ||
          OneOf(task_.CapturedKey, kKeypadMinus, kKeypad4, kKeypad8);
 }
 
 bool Panels::PanelDown() const {
-  return PadNewPress(gamepad_, GamepadInput::kDown) ||
+  return gamepad_.PadNewPress(GamepadInput::kDown) ||
          OneOf(task_.CapturedKey, kKeypadPlus, kKeypad6, kKeypad2);
 }
 
 bool Panels::PanelLeave() const {
-  return PadActive(gamepad_, GamepadInput::kPlay) || PadActive(gamepad_, GamepadInput::kStop) ||
+  return gamepad_.PadActive(GamepadInput::kPlay) || gamepad_.PadActive(GamepadInput::kStop) ||
          task_.CapturedKey == kKeypadEnter || task_.CapturedKey == kKeypad5;
 }
 
@@ -329,8 +329,8 @@ void Panels::PanelInput() {
 // the direction is held.
 void Panels::ScrollingViewInput() {
   const uint16_t key = task_.CapturedKey;
-  if (PadActive(gamepad_, GamepadInput::kLeft) || key == kKeypad1) PushKey(kKeyCtrlLeft);
-  if (PadActive(gamepad_, GamepadInput::kRight) || key == kKeypad3) PushKey(kKeyGrayRight);
+  if (gamepad_.PadActive(GamepadInput::kLeft) || key == kKeypad1) PushKey(kKeyCtrlLeft);
+  if (gamepad_.PadActive(GamepadInput::kRight) || key == kKeypad3) PushKey(kKeyGrayRight);
   if (config_.LcdConfigured) {
     if (PanelUp()) CursorUp();
     if (PanelDown()) CursorDown();
@@ -420,9 +420,9 @@ void Panels::EnterMixerView() {
 void Panels::MixerInput() {
   const uint16_t key = task_.CapturedKey;
   for (const MixerKey& row : kMixerKeys) {
-    if (PadNewPress(gamepad_, row.input) || key == row.key) PushKey(row.typed);
+    if (gamepad_.PadNewPress(row.input) || key == row.key) PushKey(row.typed);
   }
-  if (PadNewPress(gamepad_, GamepadInput::kSelect) || key == kKeypadEnter) LeaveView();
+  if (gamepad_.PadNewPress(GamepadInput::kSelect) || key == kKeypadEnter) LeaveView();
 }
 
 // ---- Back to the normal view ----

@@ -13,20 +13,6 @@
 #include "zortsr/screen_reader.h"   // PlayerScreen
 #include "zortsr/task.h"            // BackgroundTask
 
-// ---- The gamepad conditions of the input handlers ----
-inline const GamepadInputState& PadInput(const GamepadDecoder& pad, GamepadInput input) {
-  return pad.state.GamepadState[uint8_t(input)];
-}
-inline bool PadActive(const GamepadDecoder& pad, GamepadInput input) {
-  return PadInput(pad, input).Active == 1;
-}
-inline bool PadNewPress(const GamepadDecoder& pad, GamepadInput input) {
-  return PadInput(pad, input).Active == 1 && PadInput(pad, input).Held == 0;
-}
-inline bool PadHeld(const GamepadDecoder& pad, GamepadInput input) {
-  return PadInput(pad, input).Held == 1;
-}
-
 enum class PanelKind : uint8_t { kLyrics, kDescription };
 
 constexpr uint16_t kPanelCapacity = 2048;  // cells of PanelText

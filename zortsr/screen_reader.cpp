@@ -186,9 +186,7 @@ void PlayerScreen::ReadPlayTime() {
 
 // Holding Left or Right on the pad shows the analyser as empty.
 bool PlayerScreen::SpectrumFrozen() const {
-  const GamepadInputState* inputs = gamepad_.state.GamepadState;
-  return inputs[uint8_t(GamepadInput::kLeft)].Held != 0 ||
-         inputs[uint8_t(GamepadInput::kRight)].Held != 0;
+  return gamepad_.PadHeld(GamepadInput::kLeft) || gamepad_.PadHeld(GamepadInput::kRight);
 }
 
 // Band i is column i; a bar reaching up to row 1 is level 15, an empty column level 0.

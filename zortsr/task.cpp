@@ -66,7 +66,7 @@ void BackgroundTask::InputPhase() {
 void BackgroundTask::DrainGamepad() {
   uint8_t byte = 0;
   while (uart_.UartReadByte(kGamepadPort, byte)) gamepad_.AppendGamepadByte(byte);
-  gamepad_.DecodeGamepad();
+  gamepad_.DecodeGamepadFor(GamepadReader::kTask);
 }
 
 void BackgroundTask::PlayerScreenGone() {

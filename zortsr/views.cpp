@@ -16,6 +16,15 @@ struct PlayerKeyRow {
   uint16_t key;
   uint16_t typed;
 };
+
+// With Select down, the track buttons are presses of the mixer chord (Select, then PrevTrack,
+// NextTrack, Stop and Play, in any order and at any pace): their own rows keep still, so the
+// chord sends the player nothing. Their keypad keys still act.
+bool PartOfTheMixerChord(const GamepadDecoder& pad, GamepadInput input) {
+  if (!pad.PadActive(GamepadInput::kSelect)) return false;
+  return input == GamepadInput::kPrevTrack || input == GamepadInput::kNextTrack ||
+         input == GamepadInput::kStop || input == GamepadInput::kPlay;
+}
 constexpr PlayerKeyRow kPlayerKeyRows[] = {
     {GamepadInput::kLeft, Trigger::kActive, kKeypad1, kKeyCtrlLeft},
     {GamepadInput::kRight, Trigger::kActive, kKeypad3, kKeyGrayRight},
@@ -59,8 +68,9 @@ void ViewInputs::MapNormalInput() {
 
 void ViewInputs::TypePlayerKeys(uint16_t key) {
   for (const PlayerKeyRow& row : kPlayerKeyRows) {
-    const bool pad = row.trigger == Trigger::kActive ? PadActive(gamepad_, row.input)
-                                                     : PadNewPress(gamepad_, row.input);
+    const bool pad = !PartOfTheMixerChord(gamepad_, row.input) &&
+                     (row.trigger == Trigger::kActive ? gamepad_.PadActive(row.input)
+                                                      : gamepad_.PadNewPress(row.input));
     if (pad || key == row.key) PushKey(row.typed);
   }
 }
@@ -69,7 +79,8 @@ void ViewInputs::TypePlayerKeys(uint16_t key) {
 // afresh; the adapter's last packet is marked as read for the front end.
 void ViewInputs::QuitPlayer(uint16_t key) {
   for (const QuitRow& row : kQuitRows) {
-    if (!PadNewPress(gamepad_, row.input) && key != row.key) continue;
+    const bool pad = gamepad_.PadNewPress(row.input) && !PartOfTheMixerChord(gamepad_, row.input);
+    if (!pad && key != row.key) continue;
     PushKey(kKeyEscape);
     task_.PendingKey = row.pending;
     EmptyTrackSlots();
@@ -88,16 +99,16 @@ bool ViewInputs::NoFileShown() const {
 
 // With Select held: the four track buttons open the mixer, Down the lyrics, Up the description.
 void ViewInputs::OpenOtherViews(uint16_t key) {
-  const bool select = PadHeld(gamepad_, GamepadInput::kSelect);
-  const bool trackButtons = PadActive(gamepad_, GamepadInput::kPrevTrack) &&
-                            PadActive(gamepad_, GamepadInput::kNextTrack) &&
-                            PadActive(gamepad_, GamepadInput::kStop) &&
-                            PadActive(gamepad_, GamepadInput::kPlay);
+  const bool select = gamepad_.PadHeld(GamepadInput::kSelect);
+  const bool trackButtons = gamepad_.PadActive(GamepadInput::kPrevTrack) &&
+                            gamepad_.PadActive(GamepadInput::kNextTrack) &&
+                            gamepad_.PadActive(GamepadInput::kStop) &&
+                            gamepad_.PadActive(GamepadInput::kPlay);
   if ((select && trackButtons) || key == kKeypadPoint) panels_.EnterMixerView();
-  if ((select && PadActive(gamepad_, GamepadInput::kDown)) || key == kKeypad8) {
+  if ((select && gamepad_.PadActive(GamepadInput::kDown)) || key == kKeypad8) {
     panels_.OpenPanel(PanelKind::kLyrics);
   }
-  if ((select && PadActive(gamepad_, GamepadInput::kUp)) || key == kKeypad7) {
+  if ((select && gamepad_.PadActive(GamepadInput::kUp)) || key == kKeypad7) {
     panels_.OpenPanel(PanelKind::kDescription);
   }
 }

@@ -95,20 +95,25 @@ TEST_F(GamepadTest, BytesBeforeTheMarkerAreDropped) {
   }
 }
 
-TEST_F(GamepadTest, TwoPacketsInOneCallLeaveTheStateOfTheSecond) {
+// The packet values are the second's; the presses of the first, released in the second before
+// any reader was shown them, still show as new presses, once.
+TEST_F(GamepadTest, TwoPacketsInOneCallLeaveTheValuesOfTheSecondAndEveryPress) {
   Receive(Packet(kLeftX, kUpY, kPlay) + Packet(kRightX, kDownY, kStop) + "JOY\x01\x02");
   EXPECT_EQ(d.state.PadX, kRightX);
   EXPECT_EQ(d.state.PadY, kDownY);
   EXPECT_EQ(d.state.PadButtons, kStop);
   EXPECT_EQ(d.state.NewPacket, 1);
   EXPECT_EQ(d.state.reserved, 0);
-  EXPECT_EQ(State(GamepadInput::kLeft), P(0, 0));
-  EXPECT_EQ(State(GamepadInput::kRight), P(1, 0));
-  EXPECT_EQ(State(GamepadInput::kUp), P(0, 0));
-  EXPECT_EQ(State(GamepadInput::kDown), P(1, 0));
-  EXPECT_EQ(State(GamepadInput::kPlay), P(0, 0));
-  EXPECT_EQ(State(GamepadInput::kStop), P(1, 0));
+  for (GamepadInput input : {GamepadInput::kLeft, GamepadInput::kRight, GamepadInput::kUp,
+                             GamepadInput::kDown, GamepadInput::kPlay, GamepadInput::kStop}) {
+    EXPECT_EQ(State(input), P(1, 0)) << int(input);
+  }
   EXPECT_EQ(Buffered(), 5);  // the start of a third packet waits for its rest
+  Receive("");
+  EXPECT_EQ(State(GamepadInput::kLeft), P(0, 0)) << "shown once";
+  EXPECT_EQ(State(GamepadInput::kPlay), P(0, 0));
+  EXPECT_EQ(State(GamepadInput::kRight), P(1, 1));
+  EXPECT_EQ(State(GamepadInput::kStop), P(1, 1));
 }
 
 TEST_F(GamepadTest, ButtonStateFollowsThePacketsOfSuccessiveCalls) {
@@ -260,6 +265,38 @@ TEST_F(GamepadTest, StateRecordHasTheLayoutThatIsHandedOut) {
   }
   EXPECT_EQ(offsetof(GamepadDecoderState, NewPacket), 310u);
   EXPECT_EQ(offsetof(GamepadDecoderState, GamepadRxBuffer), 54u);
+}
+
+}  // namespace
+
+namespace {
+
+// The task's decodings and the state block's each mark held only what their own reader has
+// been shown; a new press of the block that no reader of the block has decoded for a whole run
+// of the task since it arrived counts as seen.
+TEST_F(GamepadTest, EachReaderIsShownEachPressOnce) {
+  using R = GamepadReader;
+  auto task = [&] {
+    return std::pair<int, int>{d.TaskInput(GamepadInput::kPlay).Active,
+                               d.TaskInput(GamepadInput::kPlay).Held};
+  };
+  Feed(Packet(kRest, kRest, kPlay));
+  d.DecodeGamepadFor(R::kTask);
+  EXPECT_EQ(task(), P(1, 0));
+  EXPECT_EQ(State(GamepadInput::kPlay), P(1, 0));
+  d.DecodeGamepad();
+  EXPECT_EQ(State(GamepadInput::kPlay), P(1, 0)) << "the task's decoding took nothing away";
+  d.DecodeGamepad();
+  EXPECT_EQ(State(GamepadInput::kPlay), P(1, 1));
+  EXPECT_EQ(task(), P(1, 0)) << "nor the block's";
+  d.DecodeGamepadFor(R::kTask);
+  EXPECT_EQ(task(), P(1, 1));
+
+  Feed(Packet(kRest, kRest, 0) + Packet(kRest, kRest, kStop));
+  d.DecodeGamepadFor(R::kTask);
+  EXPECT_EQ(State(GamepadInput::kStop), P(1, 0));
+  d.DecodeGamepadFor(R::kTask);
+  EXPECT_EQ(State(GamepadInput::kStop), P(1, 1)) << "a whole run of the task and nobody read it";
 }
 
 }  // namespace

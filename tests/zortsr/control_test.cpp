@@ -278,15 +278,16 @@ TEST_F(ControlTest, GetGamepadDataHandsOutTheDecodersOwnVariables) {
   EXPECT_EQ(Show(regs), Show(expected)) << "only AX to DX are outputs";
 }
 
+// The inputs the state block showed active after the previous poll become held.
 TEST_F(ControlTest, PollWithNothingReceivedOnlyMarksActiveInputsHeld) {
   GamepadDecoder& decoder = host->gamepad;
-  decoder.Input(GamepadInput::kUp) = {1, 0};
-  decoder.Input(GamepadInput::kPlay) = {1, 1};
-  decoder.Input(GamepadInput::kStop) = {0, 0};
+  pad.MoveStick(dev::StickY::kUp);
+  pad.Press(PadButton::kPlay);
+  Settle();
+  Call(Marked(kPollGamepad));
+  EXPECT_EQ(decoder.Input(GamepadInput::kUp).Held, 0);
+  EXPECT_EQ(decoder.Input(GamepadInput::kPlay).Held, 0);
   gamepad().NewPacket = 0;  // a reader has cleared it
-  gamepad().PadX = 7;
-  gamepad().PadY = 9;
-  gamepad().PadButtons = 0x1234;
   uint8_t packetBlock[6];
   std::memcpy(packetBlock, &gamepad().NewPacket, sizeof packetBlock);
 

@@ -424,13 +424,13 @@ TEST(PanelNavigation, GamepadUpAndDownActOncePerPress) {
   PanelBench bench(20, 4);
   bench.Put(kLyricsFile, Numbered(6));
   bench.Open(PanelKind::kLyrics);
-  bench.pad().Input(GamepadInput::kDown) = {1, 0};
+  bench.pad().TaskInput(GamepadInput::kDown) = {1, 0};
   bench.panels.PanelInput();
-  bench.pad().Input(GamepadInput::kDown) = {1, 1};
+  bench.pad().TaskInput(GamepadInput::kDown) = {1, 1};
   bench.panels.PanelInput();
   EXPECT_EQ(bench.panels.PanelCursorRow, 2);
-  bench.pad().Input(GamepadInput::kDown) = {0, 0};
-  bench.pad().Input(GamepadInput::kUp) = {1, 0};
+  bench.pad().TaskInput(GamepadInput::kDown) = {0, 0};
+  bench.pad().TaskInput(GamepadInput::kUp) = {1, 0};
   bench.panels.PanelInput();
   EXPECT_EQ(bench.panels.PanelCursorRow, 1);
 }
@@ -439,10 +439,10 @@ TEST(PanelNavigation, LeftAndRightKeepTypingInTheScrollingView) {
   PanelBench bench(20, 4);
   bench.Put(kLyricsFile, Numbered(6));
   bench.Open(PanelKind::kLyrics);
-  bench.pad().Input(GamepadInput::kLeft) = {1, 1};  // held
+  bench.pad().TaskInput(GamepadInput::kLeft) = {1, 1};  // held
   bench.panels.PanelInput();
   bench.panels.PanelInput();
-  bench.pad().Input(GamepadInput::kLeft) = {0, 0};
+  bench.pad().TaskInput(GamepadInput::kLeft) = {0, 0};
   bench.Key(kKeypad3);
   EXPECT_EQ(bench.KeysInBuffer(), (std::vector<uint16_t>{0x7300, 0x7300, 0x4DE0}));
 
@@ -472,7 +472,7 @@ TEST(PanelLeaving, PlayOrStopLeavesTheScrollingView) {
     bench.screen().BitRateText.Assign("128Kb");
     bench.Open(PanelKind::kLyrics);
     bench.Draw();
-    bench.pad().Input(input) = {1, 1};  // active is enough
+    bench.pad().TaskInput(input) = {1, 1};  // active is enough
     const uint64_t before = bench.path.lcd.CharactersReceived();
     bench.panels.PanelInput();
     bench.Settle();
@@ -589,13 +589,13 @@ TEST(MixerInput, EveryRowByNewPressOrKeyAndNotWhileHeld) {
   bench.panels.EnterMixerView();
   for (const MixerCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "input " << int(c.input));
-    bench.pad().Input(c.input) = {1, 0};
+    bench.pad().TaskInput(c.input) = {1, 0};
     bench.panels.MixerInput();
     EXPECT_EQ(bench.KeysInBuffer(), std::vector<uint16_t>{c.typed}) << "new press";
-    bench.pad().Input(c.input) = {1, 1};
+    bench.pad().TaskInput(c.input) = {1, 1};
     bench.panels.MixerInput();
     EXPECT_TRUE(bench.KeysInBuffer().empty()) << "held";
-    bench.pad().Input(c.input) = {0, 0};
+    bench.pad().TaskInput(c.input) = {0, 0};
     bench.task().CapturedKey = c.key;
     bench.panels.MixerInput();
     bench.task().CapturedKey = 0;
@@ -613,7 +613,7 @@ TEST(MixerInput, SelectOrEnterLeaves) {
     if (byKey) {
       bench.task().CapturedKey = kKeypadEnter;
     } else {
-      bench.pad().Input(GamepadInput::kSelect) = {1, 0};
+      bench.pad().TaskInput(GamepadInput::kSelect) = {1, 0};
     }
     bench.panels.MixerInput();
     bench.Settle();

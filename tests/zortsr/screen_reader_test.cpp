@@ -54,7 +54,7 @@ class ScreenReaderTest : public ::testing::Test {
     for (int column : greyColumns) player.PutCell(4, column, player.Character(4, column), 0x07);
   }
   void PutAlbumRow(const std::string& text) { player.PutText(5, 34, Padded(text), kTitleColour); }
-  GamepadInputState& Pad(GamepadInput input) { return host.gamepad.Input(input); }
+  GamepadInputState& Pad(GamepadInput input) { return host.gamepad.TaskInput(input); }
 
   sim::Machine pc;
   PlayerScreenDouble player{pc};

@@ -43,7 +43,7 @@ class ViewsBench {
   GamepadDecoder& pad() { return path.host->gamepad; }
 
   void Map(const Pad& inputs, uint16_t key) {
-    for (const auto& [input, state] : inputs) pad().Input(input) = state;
+    for (const auto& [input, state] : inputs) pad().TaskInput(input) = state;
     task().CapturedKey = key;
     views.MapNormalInput();
     task().CapturedKey = 0;

@@ -9,6 +9,7 @@
 #include "devices/gamepad_adapter.h"
 #include "devices/lcd_double.h"
 #include "devices/player_program.h"
+#include "pc/bios_data.h"
 #include "pc/sim/bios.h"
 #include "pc/sim/console.h"
 #include "pc/sim/dos.h"
@@ -129,6 +130,109 @@ TEST_F(ZortsrEndToEnd, GamepadDrivesThePlayerAndTheFrontEndGetsTheDiscChange) {
   EXPECT_TRUE(frontEnd.TakeKeys().empty()) << "once";
   EXPECT_TRUE(frontEnd.LocateGamepad());
   pc.End();
+}
+
+// Taps of 30 ms, shorter than the two ticks between input phases, at every phase of the tick:
+// each one reaches the player exactly once.
+TEST_F(ZortsrEndToEnd, EveryShortTapReachesThePlayerOnce) {
+  ASSERT_EQ(pc.Run<Zortsr>(""), 0);
+  dev::PlayerProgram& player = StartPlayer();
+  const sim::Nanos start = pc.Now() + kSecond;
+  constexpr int kTaps = 22;
+  std::vector<uint16_t> expected;
+  for (int i = 0; i < kTaps; ++i) {
+    const sim::Nanos at = start + sim::Nanos(i) * 250 * kMillisecond + i * 11 * kMillisecond;
+    const dev::PadButton button =
+        i % 2 == 0 ? dev::PadButton::kPrevTrack : dev::PadButton::kNextTrack;
+    pc.Schedule(at, [&, button] { pad.Press(button); });
+    pc.Schedule(at + 30 * kMillisecond, [&, button] { pad.Release(button); });
+    expected.push_back(i % 2 == 0 ? 0x0C2D : 0x4E2B);
+  }
+  const sim::Nanos stopAt = start + kTaps * 300 * kMillisecond;
+  pc.Schedule(stopAt, [&] { pad.Press(dev::PadButton::kStop); });
+  pc.Schedule(stopAt + 30 * kMillisecond, [&] { pad.Release(dev::PadButton::kStop); });
+  expected.push_back(0x011B);
+  pc.Call([&] { player.Main(); });
+  std::vector<uint16_t> keys;
+  for (const auto& r : received) keys.push_back(r.key);
+  EXPECT_EQ(keys, expected);
+}
+
+// A front end that polls function 17 once a tick while the resident task decodes the pad too:
+// each of fourteen presses shows once as a new press.
+TEST_F(ZortsrEndToEnd, FrontEndPollingEveryTickSeesEveryPressOnce) {
+  ASSERT_EQ(pc.Run<Zortsr>(""), 0);
+  dev::FrontEndDouble& frontEnd = pc.Begin<dev::FrontEndDouble>("ZOR");
+  ASSERT_TRUE(frontEnd.LocateGamepad());
+  const sim::Nanos start = pc.Now() + 200 * kMillisecond;
+  const dev::PadButton buttons[] = {dev::PadButton::kPrevTrack, dev::PadButton::kNextTrack,
+                                    dev::PadButton::kStop, dev::PadButton::kPlay};
+  std::vector<std::string> expected;
+  for (int i = 0; i < 14; ++i) {
+    const sim::Nanos at = start + sim::Nanos(i) * 180 * kMillisecond + i * 13 * kMillisecond;
+    const dev::PadButton button = buttons[i % 4];
+    pc.Schedule(at, [&, button] { pad.Press(button); });
+    pc.Schedule(at + 90 * kMillisecond, [&, button] { pad.Release(button); });
+  }
+  std::vector<std::string> seen;
+  pc.Call([&] {
+    const sim::Nanos end = start + 14 * 200 * kMillisecond;
+    while (pc.Now() < end) {
+      const uint16_t tick = PcPeekWord(kBiosDataSegment, kBdaTickCount);
+      while (PcPeekWord(kBiosDataSegment, kBdaTickCount) == tick) {
+      }
+      for (dev::PadInput input : frontEnd.PollNewPresses()) {
+        seen.push_back(dev::PadInputName(input));
+      }
+    }
+  });
+  for (int i = 0; i < 14; ++i) {
+    expected.push_back(dev::PadInputName(dev::PadInput(int(dev::PadInput::kPrevTrack) + i % 4)));
+  }
+  EXPECT_EQ(seen, expected);
+  pc.End();
+}
+
+// Select held, then the four track buttons, however the presses are spread: the mixer view opens
+// and the player is sent nothing.
+TEST_F(ZortsrEndToEnd, MixerChordOpensTheMixerAndSendsNothingElse) {
+  for (const int spreadMs : {0, 15, 40, 80, 130, 250}) {
+    SCOPED_TRACE(testing::Message() << spreadMs << " ms between the presses");
+    received.clear();
+    if (pc.ResidentInstance<Zortsr>() == nullptr) {
+      ASSERT_EQ(pc.Run<Zortsr>(""), 0);
+    }
+    Zortsr& tsr = *pc.ResidentInstance<Zortsr>();
+    dev::PlayerProgram& player = StartPlayer();
+    const sim::Nanos start = pc.Now() + kSecond;
+    const dev::PadButton chord[] = {dev::PadButton::kPrevTrack, dev::PadButton::kNextTrack,
+                                    dev::PadButton::kStop, dev::PadButton::kPlay};
+    pc.Schedule(start, [&] { pad.Press(dev::PadButton::kSelect); });
+    for (int i = 0; i < 4; ++i) {
+      const dev::PadButton button = chord[i];
+      pc.Schedule(start + 200 * kMillisecond + sim::Nanos(i * spreadMs) * kMillisecond,
+                  [&, button] { pad.Press(button); });
+    }
+    const sim::Nanos held =
+        start + 200 * kMillisecond + sim::Nanos(3 * spreadMs + 300) * kMillisecond;
+    uint8_t mode = 99;
+    pc.Schedule(held, [&, chord] {
+      mode = tsr.task.DisplayMode;
+      pad.Release(dev::PadButton::kSelect);
+      for (dev::PadButton button : chord) pad.Release(button);
+    });
+    // Select leaves the mixer view; Stop then asks the player to quit.
+    pc.Schedule(held + 300 * kMillisecond, [&] { pad.Press(dev::PadButton::kSelect); });
+    pc.Schedule(held + 500 * kMillisecond, [&] { pad.Release(dev::PadButton::kSelect); });
+    pc.Schedule(held + 800 * kMillisecond, [&] { pad.Press(dev::PadButton::kStop); });
+    pc.Schedule(held + 1000 * kMillisecond, [&] { pad.Release(dev::PadButton::kStop); });
+    pc.Call([&] { player.Main(); });
+    EXPECT_EQ(mode, kMixerView);
+    std::vector<uint16_t> keys;
+    for (const auto& r : received) keys.push_back(r.key);
+    EXPECT_EQ(keys, std::vector<uint16_t>{0x011B}) << "only the Stop that ends the player";
+    pc.Advance(kSecond);  // the player screen has gone
+  }
 }
 
 TEST_F(ZortsrEndToEnd, LyricsPanelOpensWithSelectAndDownScrollsAndLeaves) {
