@@ -3,14 +3,25 @@
 
 #include <cstring>  // memcmp, strlen
 
-#include "common/config_records.h"  // kNoDeviceName, kGamepadKeys, section names
+#include "common/config_records.h"  // section, key and device names
 #include "common/text.h"            // TrimText, TextBeginsWith
 
 namespace {
 
-// The sections of zor.ini that its readers take; the index is the bit in ConfigLineReader::seen_.
+// The sections of zor.ini that its readers take; the index is the bit in seenSections_.
 constexpr const char* kKnownSections[] = {kLcdSection, kLineModeSection, kGamepadSection};
 constexpr uint8_t kKnownSectionCount = sizeof(kKnownSections) / sizeof(kKnownSections[0]);
+
+// The keys of zor.ini, numbered in this order for seenKeys_: NAME, the LCD keys, the line-mode
+// keys, the gamepad keys.
+constexpr uint8_t kKnownKeyCount = 1 + kLcdKeyCount + kLcdLineCount + kGamepadKeyCount;
+
+const char* KnownKey(uint8_t number) {
+  if (number == 0) return kNameKey;
+  if (--number < kLcdKeyCount) return kLcdKeys[number];
+  if ((number = uint8_t(number - kLcdKeyCount)) < kLcdLineCount) return kLineKeys[number];
+  return kGamepadKeys[number - kLcdLineCount];
+}
 
 char UpperChar(char c) {
   return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
@@ -73,17 +84,40 @@ bool HeaderName(TextView header, TextView& name) {
 
 bool ConfigLineReader::Open(TextView name) {
   section_ = kNoSection;
-  seen_ = 0;
+  seenSections_ = 0;
   return FileExists(name) && file_.TextOpen(name);
 }
 
 bool ConfigLineReader::NextLine() {
   while (!file_.TextEof()) {
     file_.TextReadLine(raw_);
-    line_ = TrimText(raw_.View());
-    if (line_.length == 0) continue;
-    if (line_.chars[0] != '[') return true;
-    StartSection(line_);
+    if (raw_.Empty()) continue;
+    if (raw_.cells[0] == '[') {
+      StartSection(raw_.View());
+    } else if (section_ != kNoSection && TakeKeyLine()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The line in raw_ when it is the first line of a zor.ini key in its section: the key made
+// capitals in place and the end trimmed.
+bool ConfigLineReader::TakeKeyLine() {
+  uint16_t equals = 0;
+  while (equals < raw_.length && raw_.cells[equals] != '=') ++equals;
+  if (equals == raw_.length) return false;
+  const TextView key{raw_.cells, equals};
+  for (uint8_t number = 0; number < kKnownKeyCount; ++number) {
+    if (!NamesIgnoringCase(key, KnownKey(number))) continue;
+    uint8_t& bits = seenKeys_[number / 8];
+    const uint8_t bit = uint8_t(1u << (number % 8));
+    if ((bits & bit) != 0) return false;
+    bits = uint8_t(bits | bit);
+    for (uint16_t i = 0; i < equals; ++i) raw_.cells[i] = UpperChar(raw_.cells[i]);
+    const TextView trimmed = TrimText(raw_.View());  // the line starts with the key: no blank
+    line_ = TextView{raw_.cells, trimmed.length};
+    return true;
   }
   return false;
 }
@@ -92,13 +126,14 @@ bool ConfigLineReader::NextLine() {
 // no reader takes.
 void ConfigLineReader::StartSection(TextView header) {
   section_ = kNoSection;
+  for (uint8_t& bits : seenKeys_) bits = 0;
   TextView name;
   if (!HeaderName(header, name)) return;
   for (uint8_t i = 0; i < kKnownSectionCount; ++i) {
     if (!NamesIgnoringCase(name, kKnownSections[i])) continue;
     const uint8_t bit = uint8_t(1u << i);
-    if ((seen_ & bit) == 0) section_ = i;
-    seen_ = uint8_t(seen_ | bit);
+    if ((seenSections_ & bit) == 0) section_ = i;
+    seenSections_ = uint8_t(seenSections_ | bit);
     return;
   }
 }

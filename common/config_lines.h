@@ -3,9 +3,10 @@
 
 #include <cstdint>  // fixed widths
 
-#include "common/files.h"    // TextFile
-#include "common/gamepad.h"  // GamepadDecoderState
-#include "pc/pc.h"           // TextView
+#include "common/config_records.h"  // the key counts
+#include "common/files.h"           // TextFile
+#include "common/gamepad.h"         // GamepadDecoderState
+#include "pc/pc.h"                  // TextView
 
 // True when `line` begins with `key` followed by "="; `rest` is then everything after the "=".
 bool KeyRest(TextView line, const char* key, TextView& rest);
@@ -27,12 +28,16 @@ bool ReadGamepadKeyLine(TextView line, GamepadDecoderState& gamepad, GamepadNumb
 // between the "[" and the first "]", blanks included; false when the line has no "]".
 bool HeaderName(TextView header, TextView& name);
 
-// The lines of zor.ini as its readers see them: each trimmed, empty lines skipped, headers taken
-// as the start of the section that the following lines belong to. Sections are found as the
-// configuration program finds them, so that one file means one configuration for every
-// program: a header names its section up to its first "]" (a comment may follow), without
-// regard to letter case, and only the first section of a name counts (the configuration program
-// reads and writes that one; a later one of the same name is left over and ignored).
+// The lines of zor.ini as its readers see them, found as the configuration program finds them,
+// so that one file means one configuration for every program:
+// - a line whose first character is "[" is a header; it names its section up to its first "]"
+//   (a comment may follow), without regard to letter case; only the first section of a name
+//   counts, a later one of the same name is left over and ignored;
+// - a key line is a line with "="; its key is everything before the first "=", blanks
+//   included, found without regard to letter case; only the first line of a key in its section
+//   counts.
+// The readers get the key lines of the zor.ini keys (NAME, the LCD, line-mode and gamepad keys),
+// each with its key in capitals and without the blanks and control characters at its end.
 class ConfigLineReader {
  public:
   ConfigLineReader() = default;
@@ -41,7 +46,8 @@ class ConfigLineReader {
 
   // Opens `name` when it exists; false when it does not (or does not open).
   bool Open(TextView name);
-  // Moves to the next line that is neither empty nor a header; false at the end of the file.
+  // Moves to the next key line of a zor.ini key in a section that counts; false at the end of
+  // the file.
   bool NextLine();
   // Whether the current line lies in the first section called `name`, one of the sections of
   // zor.ini (kLcdSection, kLineModeSection, kGamepadSection).
@@ -52,11 +58,16 @@ class ConfigLineReader {
 
  private:
   static constexpr uint8_t kNoSection = 0xFF;
+  // A bit for each zor.ini key: NAME, the LCD keys, the line-mode keys, the gamepad keys.
+  static constexpr uint8_t kKeyBitBytes =
+      (1 + kLcdKeyCount + kLcdLineCount + kGamepadKeyCount + 7) / 8;
   void StartSection(TextView header);
+  bool TakeKeyLine();
 
   TextFile file_;
   TextFile::Line raw_;
-  uint8_t section_ = kNoSection;  // index of the current section among the known ones
-  uint8_t seen_ = 0;              // bit i: the known section i has had its header
-  TextView line_{raw_.cells, 0};  // the trimmed part of raw_
+  uint8_t section_ = kNoSection;      // index of the current section among the known ones
+  uint8_t seenSections_ = 0;          // bit i: the known section i has had its header
+  uint8_t seenKeys_[kKeyBitBytes]{};  // the keys met in the current section
+  TextView line_{raw_.cells, 0};      // the key line in raw_
 };

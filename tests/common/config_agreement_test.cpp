@@ -68,39 +68,54 @@ Readings ReadAll(const std::string& file) {
   return r;
 }
 
-// The headers that the configuration program and the readers used to read differently, and a
-// leftover second section: each file configures the LCD 20 wide (or no LCD) and START 5 (or the
-// tester's default FFFFh) for every program.
+// The headers and keys that the configuration program and the readers used to read differently,
+// and leftover second sections and lines: each file configures the LCD 20 wide (or no LCD) and
+// START 5 (or the tester's default FFFFh) for every program.
 TEST(ConfigAgreement, EveryReaderTakesTheSectionTheConfigurationProgramTakes) {
   struct Case {
     const char* what;
     std::string file;
     bool lcd;      // an LCD 20 wide is configured
-    bool gamepad;  // a gamepad with START=5 is configured
+    bool gamepad;  // a gamepad is configured
+    bool start;    // START=5 is taken (or the reader's default stays)
   };
   const Case cases[] = {
       {"plain headers",
-       "[LCD]\r\nNAME=D\r\n" + kSerial + "X=20\r\n[GAMEPAD]\r\nNAME=P\r\nSTART=5\r\n", true, true},
+       "[LCD]\r\nNAME=D\r\n" + kSerial + "X=20\r\n[GAMEPAD]\r\nNAME=P\r\nSTART=5\r\n", true, true,
+       true},
       {"a comment after the header",
        "[LCD] ; main display\r\nNAME=D\r\n" + kSerial +
            "X=20\r\n[GAMEPAD];pad\r\nNAME=P\r\nSTART=5\r\n",
-       true, true},
+       true, true, true},
       {"headers in small letters",
-       "[lcd]\r\nNAME=D\r\n" + kSerial + "X=20\r\n[GamePad]\r\nNAME=P\r\nSTART=5\r\n", true, true},
+       "[lcd]\r\nNAME=D\r\n" + kSerial + "X=20\r\n[GamePad]\r\nNAME=P\r\nSTART=5\r\n", true, true,
+       true},
       {"blanks inside the brackets name another section",
        "[ LCD ]\r\nNAME=D\r\n" + kSerial + "X=20\r\n[GAMEPAD ]\r\nNAME=P\r\nSTART=5\r\n", false,
-       false},
+       false, false},
       {"a header without its ] names nothing",
-       "[LCD\r\nNAME=D\r\n" + kSerial + "X=20\r\n[GAMEPAD\r\nNAME=P\r\nSTART=5\r\n", false, false},
+       "[LCD\r\nNAME=D\r\n" + kSerial + "X=20\r\n[GAMEPAD\r\nNAME=P\r\nSTART=5\r\n", false, false,
+       false},
       {"a leftover second section is ignored",
        "[LCD]\r\nNAME=NONE\r\n[GAMEPAD]\r\nNAME=NONE\r\n[LCD]\r\nNAME=D\r\n" + kSerial +
            "X=0\r\n[GAMEPAD]\r\nNAME=P\r\nSTART=5\r\n",
-       false, false},
+       false, false, false},
+      {"a leftover second line of a key is ignored",
+       "[LCD]\r\nNAME=NONE\r\nNAME=D\r\n" + kSerial +
+           "X=20\r\n[GAMEPAD]\r\nNAME=NONE\r\nNAME=P\r\nSTART=5\r\n",
+       false, false, true},
+      {"keys in small letters",
+       "[LCD]\r\nname=D\r\n" + kSerial +
+           "x=20\r\nX=0\r\n[GAMEPAD]\r\nName=P\r\nstart=5\r\nSTART=6\r\n",
+       true, true, true},
+      {"a key with blanks before it is another key",
+       "[LCD]\r\n NAME=D\r\n" + kSerial + "X=20\r\n[GAMEPAD]\r\n\tNAME=P\r\nSTART=5\r\n", false,
+       false, true},
       {"the first section is the one even in another case",
        "[lcd]\r\nNAME=D\r\n" + kSerial +
            "X=20\r\n[LCD]\r\nNAME=NONE\r\nX=0\r\n[GAMEPAD]\r\nNAME=P\r\n"
            "START=5\r\n[gamepad]\r\nSTART=6\r\n",
-       true, true},
+       true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,8 +130,8 @@ TEST(ConfigAgreement, EveryReaderTakesTheSectionTheConfigurationProgramTakes) {
     }
     EXPECT_EQ(r.zorcfgGamepadName == "P", c.gamepad) << r.zorcfgGamepadName;
     EXPECT_EQ(r.zortsrGamepad, c.gamepad ? 1 : 0);
-    EXPECT_EQ(r.zortsrStart, c.gamepad ? 5 : 0);
-    EXPECT_EQ(r.padcheckStart, c.gamepad ? 5 : 0xFFFF);
+    EXPECT_EQ(r.zortsrStart, c.start ? 5 : 0);
+    EXPECT_EQ(r.padcheckStart, c.start ? 5 : 0xFFFF);
   }
 }
 

@@ -310,17 +310,18 @@ TEST_F(GamepadSettings, LinesAndSectionsThatCountAndThoseThatDoNot) {
       {"[GAMEPAD]\nXNONE=65536", kXNone, 128},  // beyond 16 bits
       {"[GAMEPAD]\nXNONE=+7", kXNone, 7},
       {"[GAMEPAD]\nXNONE=-", kXNone, 128},
-      {"[GAMEPAD]\nSTART=65535\nSTART=512", kStart, 512},  // the later line wins
-      {"[GAMEPAD]\n\t  START=512 \r\n", kStart, 512},
-      {"[GAMEPAD]\nstart=512", kStart, 0xFFFF},
+      {"[GAMEPAD]\nSTART=65534\nSTART=512", kStart, 65534},  // the first line of a key counts
+      {"[GAMEPAD]\n\t  START=512 \r\n", kStart, 0xFFFF},     // blanks before the key belong to it
+      {"[GAMEPAD]\nSTART=512 \r\n", kStart, 512},
+      {"[GAMEPAD]\nstart=512", kStart, 512},
       {"[GAMEPAD]\nSTART = 512", kStart, 0xFFFF},
       {"[GAMEPAD]\nSTART= 512", kStart, 0xFFFF},
       {"[GAMEPAD]\nNAME=NONE\nSTART=5", kStart, 5},
       {"START=5\n[GAMEPAD]", kStart, 0xFFFF},
-      {"[gamepad]\nSTART=5", kStart, 5},         // headers in any letter case
-      {"[ GAMEPAD ]\nSTART=5", kStart, 0xFFFF},  // blanks inside the brackets count
-      {"  [GAMEPAD]  \nSTART=5", kStart, 5},
-      {"[GAMEPAD] ; pad\nSTART=5", kStart, 5},  // the name ends at the first "]"
+      {"[gamepad]\nSTART=5", kStart, 5},           // headers in any letter case
+      {"[ GAMEPAD ]\nSTART=5", kStart, 0xFFFF},    // blanks inside the brackets count
+      {"  [GAMEPAD]  \nSTART=5", kStart, 0xFFFF},  // a header begins with its "["
+      {"[GAMEPAD] ; pad\nSTART=5", kStart, 5},     // the name ends at the first "]"
       {"[GAMEPAD\nSTART=5", kStart, 0xFFFF},
       {"[GAMEPAD]\nSTART=5\n[GAMEPAD]\nSTART=6", kStart, 5},  // a second section is left over
       {"[GAMEPAD]\n[LCD]\nSTART=5", kStart, 0xFFFF},

@@ -334,11 +334,12 @@ TEST_P(CommandLengths, TakeOnlyTheHexPairsTheLineLengthAllows) {
   sim::Machine pc;
   LineRecorder line;
   pc.Uart(1).Attach(&line);
+  // The line comes first: the first line of a key is the one that counts.
   pc.Dos().Files().Put("zor.ini",
-                       "[LCD]\r\nNAME=Test\r\nBAUD=9600\r\nLENGTH=8\r\nSTOP=1\r\nX=20\r\nY=1\r\n"
-                       "STARTX=1\r\nSTARTY=1\r\nGOTOXY=FE47\r\nCLRSCR=FE58\r\n"
-                       "HIDECURSOR=FE54FE4B\r\n" +
-                           c.line + "\r\n");
+                       "[LCD]\r\n" + c.line +
+                           "\r\nNAME=Test\r\nBAUD=9600\r\nLENGTH=8\r\nSTOP=1\r\nX=20\r\n"
+                           "Y=1\r\nSTARTX=1\r\nSTARTY=1\r\nGOTOXY=FE47\r\nCLRSCR=FE58\r\n"
+                           "HIDECURSOR=FE54FE4B\r\n");
 
   EXPECT_EQ(RunQuillet(pc, "Hi"), 0);
 
@@ -358,12 +359,15 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLengthCase{"HIDECURSOR=FE54FE", kFeClear, {0xFE, 0x54, 0xFE}},
                     CommandLengthCase{"HIDECURSOR=FE54FE4B", kFeClear, kFeHide},
                     CommandLengthCase{"HIDECURSOR=FE54FE4B0", kFeClear, {0xFE, 0x54, 0xFE}},
-                    CommandLengthCase{"HIDECURSOR=", kFeClear, kFeHide},  // no value: ignored
+                    // No value: nothing is sent, and the key's later line does not count.
+                    CommandLengthCase{"HIDECURSOR=", kFeClear, {}},
                     CommandLengthCase{"CLRSCR=FE5", {}, kFeHide},
                     CommandLengthCase{"CLRSCR=0C", {0x0C}, kFeHide},
                     CommandLengthCase{"CLRSCR=FE58FE", {}, kFeHide},
-                    // Key names are compared in capitals only.
-                    CommandLengthCase{"clrscr=0C", kFeClear, kFeHide}));
+                    // Key names are found in any letter case, blanks around them count.
+                    CommandLengthCase{"clrscr=0C", {0x0C}, kFeHide},
+                    CommandLengthCase{" CLRSCR=0C", kFeClear, kFeHide},
+                    CommandLengthCase{"CLRSCR =0C", kFeClear, kFeHide}));
 
 // Files and sections that leave the LCD not configured: a warning, and port 1 is never set up.
 struct NotConfiguredCase {

@@ -224,36 +224,58 @@ std::vector<Edge> EdgeCases() {
        }},
       {"lines before the first header are ignored", kUsableLine + "NAME=A\n[LCD]\n",
        [](const Host& h) { EXPECT_EQ(Config(h).LcdConfigured, 0); }},
-      {"keys are exact and upper case", "[LCD]\nbaud=9600\nBAUD = 9600\nX =16\nx=16\n",
+      {"keys are found in any letter case, blanks around them count",
+       "[LCD]\nbaud=9600\nBAUD = 2400\nX =16\nx=20\n",
        [](const Host& h) {
-         EXPECT_EQ(Lcd(h).BaudRate, 0u);
-         EXPECT_EQ(Lcd(h).LcdWidth, 0);
+         EXPECT_EQ(Lcd(h).BaudRate, 9600u);
+         EXPECT_EQ(Lcd(h).LcdWidth, 20);
        }},
-      {"blanks and control characters around a line are trimmed", "\t [LCD] \r\n   X=16 \t\r\n",
-       [](const Host& h) { EXPECT_EQ(Lcd(h).LcdWidth, 16); }},
-      {"baud rates outside the list leave the rate", "[LCD]\nBAUD=9600\nBAUD=14400\nBAUD=0115200\n",
-       [](const Host& h) { EXPECT_EQ(Lcd(h).BaudRate, 9600u); }},
+      {"blanks before a header or a key belong to the line, those at its end do not",
+       "\t [LCD] \r\n   X=16 \t\r\n[LCD]\r\n   X=16\r\nY=2 \t\r\n",
+       [](const Host& h) {
+         EXPECT_EQ(Lcd(h).LcdWidth, 0);
+         EXPECT_EQ(Lcd(h).LcdHeight, 2);
+       }},
+      {"only the first line of a key counts",
+       "[LCD]\n" + kUsableLine + "BAUD=2400\nNAME=NONE\nNAME=A\nX=20\nx=0\nLENGTH=\nLENGTH=7\n",
+       [](const Host& h) {
+         EXPECT_EQ(Config(h).LcdConfigured, 0);
+         EXPECT_EQ(Lcd(h).BaudRate, 9600u);
+         EXPECT_EQ(Lcd(h).LcdWidth, 20);
+         EXPECT_EQ(Lcd(h).DataBits, 8);
+       }},
+      {"a baud rate outside the list leaves the rate", "[LCD]\nBAUD=14400\n",
+       [](const Host& h) { EXPECT_EQ(Lcd(h).BaudRate, 0u); }},
+      {"a rate with a leading zero is outside the list", "[LCD]\nBAUD=0115200\n",
+       [](const Host& h) { EXPECT_EQ(Lcd(h).BaudRate, 0u); }},
       {"115200 is taken as text", "[LCD]\nBAUD=115200\n",
        [](const Host& h) { EXPECT_EQ(Lcd(h).BaudRate, 115200u); }},
       {"rates are compared as 16-bit patterns", "[LCD]\nBAUD=-7936\n",
        [](const Host& h) { EXPECT_EQ(Lcd(h).BaudRate, 57600u); }},
-      {"an empty value is ignored", "[LCD]\nBAUD=2400\nBAUD=\nX=16\nX=\nCLRSCR=0C\nCLRSCR=\n",
+      {"an empty value is ignored, and it is the key's line",
+       "[LCD]\nBAUD=\nBAUD=2400\nX=\nCLRSCR=\n",
        [](const Host& h) {
-         EXPECT_EQ(Lcd(h).BaudRate, 2400u);
-         EXPECT_EQ(Lcd(h).LcdWidth, 16);
-         EXPECT_EQ(Bytes(Lcd(h).ClearCommand), "\x0C");
+         EXPECT_EQ(Lcd(h).BaudRate, 0u);
+         EXPECT_EQ(Lcd(h).LcdWidth, 0);
+         EXPECT_EQ(Bytes(Lcd(h).ClearCommand), "");
        }},
-      {"single-character choices",
-       "[LCD]\nLENGTH=7\nLENGTH=9\nPARITY=E\nPARITY=M\nSTOP=2\nSTOP=3\n",
+      {"single-character choices", "[LCD]\nLENGTH=7\nPARITY=E\nSTOP=2\n",
        [](const Host& h) {
          EXPECT_EQ(Lcd(h).DataBits, 7);
          EXPECT_EQ(Lcd(h).ParityCode, 3);
          EXPECT_EQ(Lcd(h).StopBits, 2);
        }},
+      {"single characters outside the choices change nothing",
+       "[LCD]\nLENGTH=9\nPARITY=M\nSTOP=3\n",
+       [](const Host& h) {
+         EXPECT_EQ(Lcd(h).DataBits, 0);
+         EXPECT_EQ(Lcd(h).ParityCode, 0);
+         EXPECT_EQ(Lcd(h).StopBits, 0);
+       }},
       {"odd parity is code 1", "[LCD]\nPARITY=O\n",
        [](const Host& h) { EXPECT_EQ(Lcd(h).ParityCode, 1); }},
       {"numbers keep their low 8 bits, invalid ones store 0",
-       "[LCD]\nX=276\nY=4\nY=abc\nSTARTX=$1\nSTARTY=1\nXYOFFSET=128\nCUSTSTART=264\n",
+       "[LCD]\nX=276\nY=abc\nSTARTX=$1\nSTARTY=1\nXYOFFSET=128\nCUSTSTART=264\n",
        [](const Host& h) {
          EXPECT_EQ(Lcd(h).LcdWidth, 20);
          EXPECT_EQ(Lcd(h).LcdHeight, 0);
@@ -263,7 +285,7 @@ std::vector<Edge> EdgeCases() {
          EXPECT_EQ(Lcd(h).FirstCustomChar, 8);
        }},
       {"two-byte commands take one or two whole pairs",
-       "[LCD]\nCLRSCR=FE58\nCLRSCR=FE5\nGOTOXY=11\nCUSTCHAR=FE4E\n",
+       "[LCD]\nCLRSCR=FE5\nGOTOXY=11\nCUSTCHAR=FE4E\n",
        [](const Host& h) {
          EXPECT_EQ(Bytes(Lcd(h).ClearCommand), "");
          EXPECT_EQ(Bytes(Lcd(h).GotoCommand), "\x11");
@@ -277,9 +299,10 @@ std::vector<Edge> EdgeCases() {
        [](const Host& h) { EXPECT_EQ(Bytes(Lcd(h).HideCursorCommand), "\xFE\x54\xFE"); }},
       {"three pairs give three hide-cursor bytes", "[LCD]\nHIDECURSOR=FE54FE\n",
        [](const Host& h) { EXPECT_EQ(Bytes(Lcd(h).HideCursorCommand), "\xFE\x54\xFE"); }},
-      {"a single digit empties the hide-cursor command", "[LCD]\nHIDECURSOR=FE\nHIDECURSOR=F\n",
+      {"a single digit empties the hide-cursor command", "[LCD]\nHIDECURSOR=F\n",
        [](const Host& h) { EXPECT_EQ(Bytes(Lcd(h).HideCursorCommand), ""); }},
-      {"line modes by exact code", "[LCDCFG]\nLINE1=S\nLINE2:TNN\nLINE3=TN\nLINE4=N\nLINE4=TSB\n",
+      {"line modes by exact code",
+       "[LCDCFG]\nLINE1=S\nLINE2:TN\nLINE2=TNN\nLINE3=TN\nLINE4=TSB\nLINE4=N\n",
        [](const Host& h) {
          const LineMode modes[] = {LineMode::kSpectrumAnalyzer, LineMode::kTrackNumberAndName,
                                    LineMode::kTrackName, LineMode::kTimeSpectrumBitrate};
