@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a Debian machine for building: installs what is missing with apt-get.
 set -euo pipefail
-packages=(g++ g++-multilib cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ g++-multilib cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev python3
           libncurses-dev clang-format tmux binutils dosbox)
 missing=()
 for package in "${packages[@]}"; do

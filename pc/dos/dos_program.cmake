@@ -5,12 +5,15 @@
 #
 #   zor_add_dos_program(NAME PINSTAT CLASS Pinstat HEADER pinstat/pinstat.h CONSOLE stdout
 #                       SOURCES common/text.cpp pinstat/pinstat.cpp ...)
+#   zor_add_dos_program(NAME ZORTSR ... RESIDENT)
 #
 # NAME is the executable's name (NAME.EXE in ${ZOR_DOS_OUTPUT_DIR}), CLASS the program class whose
 # Main() is the program, HEADER the header that declares it, CONSOLE `screen` (standard output
 # into the text window on the screen) or `stdout` (DOS standard output, redirectable), SOURCES
-# the system's sources, relative to the source tree or absolute. The target is dos_NAME; the
-# target `dos` builds every DOS program.
+# the system's sources, relative to the source tree or absolute. RESIDENT: a program that stays
+# resident, laid out data first with its start-up-only code last (pc/dos/resident.ld), so that
+# it keeps only the resident part. The target is dos_NAME; the target `dos` builds every DOS
+# program.
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/flags.txt ZOR_DOS_FLAGS REGEX "^-")
 set(ZOR_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
@@ -53,7 +56,7 @@ function(zor_dos_object source out)
 endfunction()
 
 function(zor_add_dos_program)
-  cmake_parse_arguments(P "" "NAME;CLASS;HEADER;CONSOLE" "SOURCES" ${ARGN})
+  cmake_parse_arguments(P "RESIDENT" "NAME;CLASS;HEADER;CONSOLE" "SOURCES" ${ARGN})
   if(NOT P_CONSOLE MATCHES "^(screen|stdout)$")
     message(FATAL_ERROR "zor_add_dos_program(${P_NAME}): CONSOLE is screen or stdout")
   endif()
@@ -84,12 +87,26 @@ function(zor_add_dos_program)
   set(elf ${ZOR_DOS_OBJECT_DIR}/${P_NAME}.elf)
   set(exe ${ZOR_DOS_OUTPUT_DIR}/${P_NAME}.EXE)
   set(report ${ZOR_DOS_OUTPUT_DIR}/${P_NAME}.size)
+  if(P_RESIDENT)
+    set(order_dir ${ZOR_DOS_OBJECT_DIR}/${P_NAME})
+    file(MAKE_DIRECTORY ${order_dir})
+    set(sort_code
+        COMMAND python3 ${ZOR_DOS_DIR}/startup_code.py ${order_dir}/zor_code_order.ld ${entry}
+                ${objects})
+    set(script -L ${order_dir} -T ${ZOR_DOS_DIR}/resident.ld)
+  else()
+    set(sort_code)
+    set(script -T ${ZOR_DOS_DIR}/program.ld)
+  endif()
   add_custom_command(
     OUTPUT ${elf} ${exe} ${report}
-    COMMAND ld -m elf_i386 -T ${ZOR_DOS_DIR}/program.ld --gc-sections -o ${elf} ${entry}
+    ${sort_code}
+    COMMAND ld -m elf_i386 -L ${ZOR_DOS_DIR} ${script} --gc-sections -o ${elf} ${entry}
             ${objects}
     COMMAND bash ${ZOR_DOS_DIR}/size_report.sh ${P_NAME} ${elf} ${exe} ${report}
-    DEPENDS ${entry} ${objects} ${ZOR_DOS_DIR}/program.ld ${ZOR_DOS_DIR}/size_report.sh
+    DEPENDS ${entry} ${objects} ${ZOR_DOS_DIR}/program.ld ${ZOR_DOS_DIR}/resident.ld
+            ${ZOR_DOS_DIR}/mz_header.ld ${ZOR_DOS_DIR}/startup_code.py
+            ${ZOR_DOS_DIR}/size_report.sh
     COMMENT "DOS: linking ${P_NAME}.EXE"
     VERBATIM)
   add_custom_target(dos_${P_NAME} DEPENDS ${exe} ${report})

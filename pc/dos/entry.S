@@ -97,11 +97,11 @@ zor_stubs:
         .equ    R_ES, 16
         .equ    R_FLAGS, 18
         .equ    R_SIZE, 20
-# An entry of the handler table (struct in pc/dos/runtime.h):
+# An entry of the handler table (struct HandlerSlot in pc/dos/runtime.h), 16-bit offsets:
         .equ    E_HANDLER, 0
-        .equ    E_CONTEXT, 4
-        .equ    E_FAR_RETURN, 8
-        .equ    E_SHIFT, 4            # 16 bytes each
+        .equ    E_CONTEXT, 2
+        .equ    E_FAR_RETURN, 4
+        .equ    E_SHIFT, 3            # 8 bytes each
 
         .equ    CONTROL_FLAGS, 0x0300 # IF and TF: always the interrupted code's
 
@@ -129,7 +129,7 @@ zor_entry_common:
         shll    $E_SHIFT, %ebx
         addl    $zor_handler_table, %ebx
         movw    %es:F_IRET_FLAGS(%bp), %ax
-        cmpl    $0, E_FAR_RETURN(%ebx)
+        cmpw    $0, E_FAR_RETURN(%ebx)
         je      3f
         movw    %es:F_ENTRY_FLAGS(%bp), %ax
 3:      pushw   %ax                             # the register set, last field first
@@ -145,9 +145,10 @@ zor_entry_common:
         movw    %ds, %ax
         movw    %ax, %es
         cld
-        movl    E_CONTEXT(%ebx), %eax           # void* context (regparm)
+        movzwl  E_CONTEXT(%ebx), %eax           # void* context (regparm)
         movzwl  %sp, %edx                       # Regs&
-        calll   *E_HANDLER(%ebx)
+        movzwl  E_HANDLER(%ebx), %ecx
+        calll   *%ecx
         cli
         # Write the set back into the interrupted frame, keeping its IF and TF.
         movzwl  %sp, %esi
@@ -174,7 +175,7 @@ zor_entry_common:
         movw    R_FLAGS(%esi), %ax
         andw    $~CONTROL_FLAGS, %ax
         movw    $F_IRET_FLAGS, %di
-        cmpl    $0, E_FAR_RETURN(%ebx)
+        cmpw    $0, E_FAR_RETURN(%ebx)
         je      4f
         movw    $F_ENTRY_FLAGS, %di
 4:      addw    %bp, %di
@@ -186,7 +187,7 @@ zor_entry_common:
         movl    %es:F_ESP(%bp), %ecx
         movw    %bp, %cx
         movw    %es, %ax
-        cmpl    $0, E_FAR_RETURN(%ebx)          # ZF survives to the return below
+        cmpw    $0, E_FAR_RETURN(%ebx)          # ZF survives to the return below
         movw    %ax, %ss
         movl    %ecx, %esp
         popal

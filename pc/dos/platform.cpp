@@ -150,21 +150,22 @@ void PcSetVector(uint8_t vector, FarPtr entry) {
 
 namespace {
 
-FarPtr EntryOf(InterruptHandler handler, void* context, uint32_t farReturn) {
+FarPtr EntryOf(InterruptHandler handler, void* context, uint16_t farReturn) {
+  const HandlerSlot wanted{uint16_t(uintptr_t(handler)), uint16_t(uintptr_t(context)), farReturn,
+                           0};
   uint16_t stub = 0;
   while (stub < kEntryStubCount) {
     const HandlerSlot& slot = zor_handler_table[stub];
-    if (slot.handler == nullptr) break;
-    if (slot.handler == handler && slot.context == context && slot.farReturn == farReturn) break;
+    if (slot.handler == 0) break;
+    if (slot.handler == wanted.handler && slot.context == wanted.context &&
+        slot.farReturn == farReturn) {
+      break;
+    }
     ++stub;
   }
   if (stub == kEntryStubCount) RuntimeError(204);
-  HandlerSlot& slot = zor_handler_table[stub];
-  if (slot.handler == nullptr) {
-    slot.context = context;
-    slot.farReturn = farReturn;
-    slot.handler = handler;
-  }
+  // The slot is whole before its stub's address goes into any vector.
+  if (zor_handler_table[stub].handler == 0) zor_handler_table[stub] = wanted;
   return FarPtr{uint16_t(uintptr_t(zor_stubs) + stub * kEntryStubBytes), CodeSegment()};
 }
 

@@ -7,25 +7,7 @@ ENTRY(_start)
 
 SECTIONS
 {
-  /* The MZ header, 32 bytes. */
-  .header 0 : AT(0)
-  {
-    SHORT(0x5A4D)                          /* "MZ" */
-    SHORT(__file_bytes % 512)              /* bytes in the last page */
-    SHORT((__file_bytes + 511) / 512)      /* pages of 512 bytes */
-    SHORT(0)                               /* relocations */
-    SHORT(2)                               /* header paragraphs */
-    SHORT(__extra_paragraphs)              /* memory needed beyond the image */
-    SHORT(0xFFFF)                          /* memory wanted beyond the image */
-    SHORT(__data_paragraph)                /* SS, relative to the load segment */
-    SHORT(__stack_top)                     /* SP */
-    SHORT(0)                               /* checksum */
-    SHORT(_start)                          /* IP */
-    SHORT(0)                               /* CS, relative to the load segment */
-    SHORT(0x1C)                            /* relocation table offset */
-    SHORT(0)                               /* overlay */
-    LONG(0)                                /* padding to 32 bytes */
-  }
+  INCLUDE mz_header.ld
 
   /* Code: CS offsets from 0. */
   .text 0 : AT(0x20)
@@ -34,6 +16,7 @@ SECTIONS
     *(.text .text.*)
   }
   __code_bytes = SIZEOF(.text);
+  __code_paragraph = 0;
   __data_paragraph = (__code_bytes + 15) / 16;
 
   /* Data: DS offsets from 10h, so that no object sits at the null pointer. */
@@ -66,6 +49,7 @@ SECTIONS
   __extra_paragraphs = (__segment_end - 0x10 - __data_bytes + 15) / 16;
   /* The DOS block: PSP, code, data segment. */
   __block_paragraphs = 0x10 + __data_paragraph + (__segment_end + 15) / 16;
+  __resident_paragraphs = __block_paragraphs;
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }
 }

@@ -119,8 +119,11 @@ void PcRestoreStartupVectors() {
   zor_runtime.startupVectorsTaken = 0;
 }
 
+// The start-up-only code at the end of a resident program's block (pc/dos/resident.ld) is never
+// kept: nothing resident calls it.
 void PcKeepResident(uint8_t code, uint16_t paragraphs) {
-  ZorKeepResident(MakeWord(0x31, code), paragraphs);
+  const uint16_t resident = uint16_t(uintptr_t(__resident_paragraphs));
+  ZorKeepResident(MakeWord(0x31, code), paragraphs < resident ? paragraphs : resident);
 }
 
 // A pure virtual function called through a half-built or destroyed object.

@@ -10,14 +10,15 @@
 constexpr uint16_t kEntryStubCount = ZOR_STUB_COUNT;
 constexpr uint16_t kEntryStubBytes = 7;  // pushf; push imm16; jmp rel16
 
-// One entry of the handler table that the common entry reads: 16 bytes, as entry.S indexes it.
+// One entry of the handler table that the common entry reads: 8 bytes, as entry.S indexes it.
+// Code and data offsets fit 16 bits (the upper halves of the 32-bit pointers are zero).
 struct HandlerSlot {
-  InterruptHandler handler;
-  void* context;
-  uint32_t farReturn;  // nonzero: the entry ends with a far return instead of iret
-  uint32_t unused;
+  uint16_t handler;    // InterruptHandler
+  uint16_t context;    // void*
+  uint16_t farReturn;  // nonzero: the entry ends with a far return instead of iret
+  uint16_t unused;
 };
-static_assert(sizeof(HandlerSlot) == 16, "entry.S shifts the stub number by 4");
+static_assert(sizeof(HandlerSlot) == 8, "entry.S shifts the stub number by 3");
 
 // How ZorFarCall calls its target.
 enum FarCallMode : uint32_t {
@@ -42,7 +43,8 @@ ZOR_STACK_ARGUMENTS void ZorFarCall(FarPtr target, Regs* regs, uint32_t mode);
 // instance and calls its Main().
 void ZorProgramMain();
 // Symbols of the linker script: their addresses are the values.
-extern char __block_paragraphs[];  // the program's DOS block, PSP included
+extern char __block_paragraphs[];     // the program's DOS block, PSP included
+extern char __resident_paragraphs[];  // the part of it a resident program keeps
 extern char __heap_start[];
 extern char __heap_end[];
 extern char __stack_top[];

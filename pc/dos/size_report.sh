@@ -17,6 +17,7 @@ symbol stack zor_stack_bytes
 symbol heap_start __heap_start
 symbol heap_end __heap_end
 symbol block __block_paragraphs
+symbol resident __resident_paragraphs
 segment_limit=65520  # the data segment ends below 64 KiB: the heap's last paragraph stays whole
 data_end=$((16 + data + bss + stack))
 heap=$((heap_end - heap_start))
@@ -36,4 +37,7 @@ fi
 objcopy -O binary -j .header -j .text -j .data "$elf" "$exe"
 size=$(stat -c %s "$exe")
 line="$name.EXE: $size bytes; code $code, data $data, bss $bss, stack $stack, heap $heap; memory $((block * 16)) bytes"
+if [ "$resident" -lt "$block" ]; then
+  line+="; resident $((resident * 16)) bytes (the start-up code, $(((block - resident) * 16)) bytes, is left behind)"
+fi
 echo "$line" | tee "$report"
