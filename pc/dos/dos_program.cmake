@@ -19,7 +19,7 @@ file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/flags.txt ZOR_DOS_FLAGS REGEX "^-")
 set(ZOR_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(ZOR_DOS_OBJECT_DIR ${CMAKE_BINARY_DIR}/dos/obj)
 set(ZOR_DOS_RUNTIME_SOURCES pc/dos/runtime.cpp pc/dos/platform.cpp pc/dos/heap.cpp
-                            pc/dos/memory.cpp pc/dos/console_screen.cpp)
+                            pc/dos/memory.cpp pc/dos/console_screen.cpp pc/dos_services.cpp)
 set(ZOR_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 if(NOT TARGET dos)

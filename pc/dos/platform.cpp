@@ -349,60 +349,6 @@ uint8_t PcParam(uint8_t index, char* out, uint8_t capacity) {
   return copied;
 }
 
-// ---- DOS process services ----
-
-FarPtr PcGetDta() {
-  Regs regs{};
-  regs.ax = 0x2F00;
-  DosCall(regs);
-  return FarPtr{regs.bx, regs.es};
-}
-
-void PcSetDta(FarPtr dta) {
-  Regs regs{};
-  regs.ax = 0x1A00;
-  regs.ds = dta.segment;
-  regs.dx = dta.offset;
-  DosCall(regs);
-}
-
-uint16_t PcGetPsp() {
-  Regs regs{};
-  regs.ax = 0x5100;
-  DosCall(regs);
-  return regs.bx;
-}
-
-void PcSetPsp(uint16_t segment) {
-  Regs regs{};
-  regs.ax = 0x5000;
-  regs.bx = segment;
-  DosCall(regs);
-}
-
-FarPtr PcInDosAddress() {
-  Regs regs{};
-  regs.ax = 0x3400;
-  DosCall(regs);
-  return FarPtr{regs.bx, regs.es};
-}
-
-uint16_t PcAllocateBlock(uint16_t paragraphs) {
-  Regs regs{};
-  regs.ax = 0x4800;
-  regs.bx = paragraphs;
-  DosCall(regs);
-  return Succeeded(regs) ? regs.ax : 0;
-}
-
-bool PcFreeBlock(uint16_t segment) {
-  Regs regs{};
-  regs.ax = 0x4900;
-  regs.es = segment;
-  DosCall(regs);
-  return Succeeded(regs);
-}
-
 // ---- Delay ----
 
 void PcDelayMs(uint16_t milliseconds) {
