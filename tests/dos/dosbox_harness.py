@@ -75,7 +75,8 @@ class Dosbox:
             f.write(data if isinstance(data, bytes) else data.encode('cp437'))
 
     def serve(self, com, device, script='', modem_lines=False):
-        """Serves DEVICE (zordev's name) on the guest's COM<com>; SCRIPT is zordev's script."""
+        """Serves DEVICE (zordev's name) on the guest's COM<com>. SCRIPT is a part of zordev's
+        script: the parts of all served lines make one script, in the order of the calls."""
         self.lines[com] = device
         self.script += script
         self.modem_lines = self.modem_lines or modem_lines

@@ -1,0 +1,147 @@
+// CTLREAD: each call of 0F6h and its answer as a line of text:
+//   F1 DX=0414                      the LCD's columns (DL) and rows (DH)
+//   F0101 KEPT / F0101 CHANGED      a code outside the table keeps every register
+//   F16 MASKS 0001 ... AXES FF ...  the state block's button masks and axis bytes
+//   F17 PLAY n/n BUTTONS xxxx X xx Y xx   the Play entry (Active/Held) and the packet block
+#include "tests/dos/control_reader.h"
+
+namespace {
+
+constexpr uint8_t kControlInterrupt = 0xF6;
+constexpr uint16_t kGetLcdSize = 1, kClearLcd = 2, kGotoLcd = 3, kSendLcdByte = 4;
+constexpr uint16_t kWriteLcdText = 5, kGetGamepadData = 16, kPollGamepad = 17;
+// The state block: 14 entries of Active and Held, then ten button masks, then six axis bytes.
+constexpr uint16_t kPlayEntry = 7 * 2, kMasksOffset = 28, kAxesOffset = 48;
+constexpr uint16_t kPacketButtons = 4, kPacketX = 1, kPacketY = 2;
+
+void Write(const char* text) {
+  uint16_t length = 0;
+  while (text[length] != 0) ++length;
+  PcWrite(TextView{text, length});
+}
+
+void WriteHex(uint16_t value, uint8_t digits) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  char text[5];
+  for (uint8_t i = 0; i < digits; ++i) {
+    text[i] = kDigits[(value >> (4 * (digits - 1 - i))) & 0x0F];
+  }
+  PcWrite(TextView{text, digits});
+}
+
+uint8_t PeekAt(FarPtr block, uint16_t offset) {
+  return PcPeekByte(block.segment, uint16_t(block.offset + offset));
+}
+
+uint16_t PeekWordAt(FarPtr block, uint16_t offset) {
+  return PcPeekWord(block.segment, uint16_t(block.offset + offset));
+}
+
+uint8_t lcdText[] = {12, 'F', 'r', 'o', 'm', ' ', 'C', 'T', 'L', 'R', 'E', 'A', 'D'};
+
+}  // namespace
+
+Regs ControlReader::Marked(uint16_t function) const {
+  Regs regs{};
+  regs.ax = function;
+  regs.bx = 0x1111;
+  regs.cx = 0x2222;
+  regs.dx = 0x3333;
+  regs.si = 0x4444;
+  regs.di = 0x5555;
+  regs.bp = 0x6666;
+  regs.ds = dataSegment_;
+  regs.es = dataSegment_;
+  return regs;
+}
+
+bool ControlReader::OnlyChanged(const Regs& before, const Regs& after, bool ax, bool bx, bool cx,
+                                bool dx) {
+  return (ax || after.ax == before.ax) && (bx || after.bx == before.bx) &&
+         (cx || after.cx == before.cx) && (dx || after.dx == before.dx) && after.si == before.si &&
+         after.di == before.di && after.bp == before.bp && after.ds == before.ds &&
+         after.es == before.es;
+}
+
+void ControlReader::ReportSize() {
+  const Regs before = Marked(kGetLcdSize);
+  Regs regs = before;
+  PcInterrupt(kControlInterrupt, regs);
+  Write("F1 DX=");
+  WriteHex(regs.dx, 4);
+  Write(OnlyChanged(before, regs, false, false, false, true) ? " OTHERS KEPT\r\n"
+                                                             : " OTHERS CHANGED\r\n");
+}
+
+void ControlReader::ReportUnknown(uint16_t function) {
+  const Regs before = Marked(function);
+  Regs regs = before;
+  PcInterrupt(kControlInterrupt, regs);
+  Write("F");
+  WriteHex(function, 4);
+  Write(OnlyChanged(before, regs, false, false, false, false) ? " KEPT\r\n" : " CHANGED\r\n");
+}
+
+// Clear, then "From CTLREAD" at column 1 of row 2 and a '!' sent after it.
+void ControlReader::WriteOnLcd() {
+  Regs regs = Marked(kClearLcd);
+  PcInterrupt(kControlInterrupt, regs);
+  regs = Marked(kGotoLcd);
+  regs.dx = 0x0201;  // DH row 2, DL column 1
+  PcInterrupt(kControlInterrupt, regs);
+  regs = Marked(kWriteLcdText);
+  const FarPtr text = PcFarAddressOf(lcdText);
+  regs.cx = text.segment;
+  regs.dx = text.offset;
+  PcInterrupt(kControlInterrupt, regs);
+  regs = Marked(kSendLcdByte);
+  regs.dx = uint16_t('!' << 8);  // DH: the byte
+  PcInterrupt(kControlInterrupt, regs);
+  Write("F2 F3 F5 F4 SENT\r\n");
+}
+
+void ControlReader::ReportGamepadBlocks() {
+  const Regs before = Marked(kGetGamepadData);
+  Regs regs = before;
+  PcInterrupt(kControlInterrupt, regs);
+  packet_ = FarPtr{regs.bx, regs.ax};
+  state_ = FarPtr{regs.dx, regs.cx};
+  Write("F16 MASKS");
+  for (uint16_t i = 0; i < 10; ++i) {
+    Write(" ");
+    WriteHex(PeekWordAt(state_, uint16_t(kMasksOffset + 2 * i)), 4);
+  }
+  Write(" AXES");
+  for (uint16_t i = 0; i < 6; ++i) {
+    Write(" ");
+    WriteHex(PeekAt(state_, uint16_t(kAxesOffset + i)), 2);
+  }
+  Write(OnlyChanged(before, regs, true, true, true, true) ? " OTHERS KEPT\r\n"
+                                                          : " OTHERS CHANGED\r\n");
+}
+
+void ControlReader::ReportPoll() {
+  Regs regs = Marked(kPollGamepad);
+  PcInterrupt(kControlInterrupt, regs);
+  Write("F17 PLAY ");
+  WriteHex(PeekAt(state_, kPlayEntry), 1);
+  Write("/");
+  WriteHex(PeekAt(state_, kPlayEntry + 1), 1);
+  Write(" BUTTONS ");
+  WriteHex(PeekWordAt(packet_, kPacketButtons), 4);
+  Write(" X ");
+  WriteHex(PeekAt(packet_, kPacketX), 2);
+  Write(" Y ");
+  WriteHex(PeekAt(packet_, kPacketY), 2);
+  Write("\r\n");
+}
+
+void ControlReader::Main() {
+  dataSegment_ = PcFarAddressOf(this).segment;
+  ReportSize();
+  static const uint16_t kUnknown[] = {0x0000, 0x0101, 0x0006, 0x000F, 0x0012};
+  for (const uint16_t function : kUnknown) ReportUnknown(function);
+  WriteOnLcd();
+  ReportGamepadBlocks();
+  ReportPoll();
+}
