@@ -1,5 +1,6 @@
 """The DOS run-time in DOSBox: the state its start-up leaves, the run-time errors and Ctrl-C
-ending the program through its clean-up chain with the vectors given back, the interrupted code's
+ending the program through its clean-up chain with the vectors given back (a critical error fails
+the call and the program ends normally), the interrupted code's
 flags kept across hooked interrupts, and DOS blocks outside the data segment."""
 
 import sys
@@ -22,7 +23,8 @@ def endings(box, check):
     box.test_program('RUNPROBE')
     cases = [('heap', 'Runtime error 203 at 0000:0000.\r\nclean-up ran\r\n', 203),
              ('divide', 'Runtime error 200 at 0000:0000.\r\nclean-up ran\r\n', 200),
-             ('break', 'clean-up ran\r\n', 255)]
+             ('break', 'clean-up ran\r\n', 255),
+             ('critical', 'critical error: fail the call ok\r\nclean-up ran\r\n', 0)]
     commands = ['RUNPROBE vectors']
     for name, _, _ in cases:
         commands += ['RUNPROBE ' + name, 'RUNPROBE vectors']

@@ -46,6 +46,7 @@ void RuntimeProbe::Main() {
   if (ParamIs("heap")) HeapOverflow();
   if (ParamIs("divide")) DivideByZero();
   if (ParamIs("break")) CtrlC();
+  if (ParamIs("critical")) CriticalError();
   if (ParamIs("vectors")) StartupVectors();
   if (ParamIs("flags")) FlagsKept();
   if (ParamIs("far")) FarMemory();
@@ -108,6 +109,17 @@ void RuntimeProbe::CtrlC() {
   Regs regs{};
   PcInterrupt(0x23, regs);
   Say("no break\r\n");
+}
+
+// A critical error as DOS reports it (interrupt 24h, AH: the kind, DI: the error): the answer is
+// "fail the call" (AL = 3), and the program goes on.
+void RuntimeProbe::CriticalError() {
+  InstallCleanup();
+  Regs regs{};
+  regs.ax = 0x1A00;  // a read error on drive A:
+  regs.di = 0x0002;  // drive not ready
+  PcInterrupt(0x24, regs);
+  SayCheck("critical error: fail the call", LowByte(regs.ax) == 3);
 }
 
 // The vectors as the program found them: after the run-time gives back what it took.

@@ -1,5 +1,6 @@
 // RUNPROBE: exercises the DOS run-time from inside a program. The first parameter names the
-// case: start, heap, divide, break, vectors, flags, far (each described in runtime_probe.cpp).
+// case: start, heap, divide, break, critical, vectors, flags, far (each described in
+// runtime_probe.cpp).
 #pragma once
 
 #include <cstdint>  // fixed widths
@@ -16,6 +17,7 @@ class RuntimeProbe {
   void HeapOverflow();
   void DivideByZero();
   void CtrlC();
+  void CriticalError();
   void StartupVectors();
   void FlagsKept();
   void FarMemory();
