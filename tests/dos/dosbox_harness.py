@@ -34,7 +34,10 @@ class Result:
         return self.outputs[index].decode('cp437')
 
     def file(self, name):
-        with open(os.path.join(self.folder, name), 'rb') as f:
+        path = os.path.join(self.folder, name)
+        if not os.path.exists(path):
+            raise RunFailed('there is no %s on C: (the folder: %s)' % (name, self.folder))
+        with open(path, 'rb') as f:
             return f.read()
 
 
