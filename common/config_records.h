@@ -97,9 +97,10 @@ inline constexpr BaudRateChoice kBaudRates[] = {
     {300, "300"},     {1200, "1200"},   {2400, "2400"},   {9600, "9600"},
     {19200, "19200"}, {38400, "38400"}, {57600, "57600"}, {115200, "115200"}};
 
-inline constexpr uint8_t kDataBitChoices[] = {5, 6, 7, 8};
-inline constexpr uint8_t kStopBitChoices[] = {1, 2};
-inline constexpr uint8_t kFirstPositionChoices[] = {0, 1};  // STARTX and STARTY
+// Numeric choices as they stand in the file and in the form.
+inline constexpr const char* kDataBitChoices[] = {"5", "6", "7", "8"};
+inline constexpr const char* kStopBitChoices[] = {"1", "2"};
+inline constexpr const char* kFirstPositionChoices[] = {"0", "1"};  // STARTX and STARTY
 
 struct ParityChoice {
   char letter;

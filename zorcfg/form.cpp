@@ -1,7 +1,7 @@
 // The settings form editor: field list, help box and the keys that change choices and hex texts.
 #include "zorcfg/form.h"
 
-#include <cstring>  // memset
+#include <cstring>  // memcmp, memset
 
 #include "common/hex.h"       // HexPairToByte
 #include "common/keyboard.h"  // ReadKey
@@ -75,8 +75,8 @@ uint8_t FieldRow(uint8_t number) {
 // One run of the editor: the current field and whether anything changed.
 class FormEditor {
  public:
-  FormEditor(TextUi& ui, SettingsForm& form, uint8_t fieldCount)
-      : ui_(ui), form_(form), fieldCount_(fieldCount), current_(1), changed_(false) {}
+  FormEditor(TextUi& ui, SettingsField* fields, uint8_t fieldCount)
+      : ui_(ui), fields_(fields), fieldCount_(fieldCount), current_(1), changed_(false) {}
 
   bool Run() {
     ui_.OpenWindow(kWindowLeft, kWindowTop, kWindowRight, kWindowBottom);
@@ -87,7 +87,8 @@ class FormEditor {
   }
 
  private:
-  SettingsField& Current() { return form_.Field(current_); }
+  SettingsField& Field(uint8_t number) { return fields_[number - 1]; }
+  SettingsField& Current() { return Field(current_); }
 
   uint8_t NormalAttribute(const SettingsField& field) const {
     return field.Changeable() ? kFormAttribute : kDimmedAttribute;
@@ -101,11 +102,11 @@ class FormEditor {
     PcClearScreen();
     DrawFrame();
     for (uint8_t number = 1; number <= fieldCount_; ++number) {
-      const SettingsField& field = form_.Field(number);
-      WriteAt(kLabelColumn, FieldRow(number), field.label.View(), kFormAttribute);
+      const SettingsField& field = Field(number);
+      WriteAt(kLabelColumn, FieldRow(number), field.label, kFormAttribute);
       ShowValue(number, NormalAttribute(field));
     }
-    ShowValue(1, CurrentAttribute(form_.Field(1)));
+    ShowValue(1, CurrentAttribute(Field(1)));
     ShowHelp();
   }
 
@@ -122,7 +123,7 @@ class FormEditor {
   }
 
   void ShowValue(uint8_t number, uint8_t attribute) {
-    WriteAt(kValueColumn, FieldRow(number), form_.Field(number).Value().View(), attribute);
+    WriteAt(kValueColumn, FieldRow(number), Field(number).Value(), attribute);
   }
 
   // The places of the value column after `used` characters, in `attribute`.
@@ -135,7 +136,7 @@ class FormEditor {
 
   void ShowHelp() {
     PcSetTextAttribute(kHelpAttribute);
-    ShowHelpBox(Current().help.View(), kHelpColumn, kHelpRow, kHelpWidth);
+    ShowHelpBox(Current().help, kHelpColumn, kHelpRow, kHelpWidth);
   }
 
   void HandleKey(uint16_t key) {
@@ -154,9 +155,9 @@ class FormEditor {
     const uint8_t left = current_;
     current_ = number;
     ShowHelp();
-    const SettingsField& old = form_.Field(left);
+    const SettingsField& old = Field(left);
     ShowValue(left, NormalAttribute(old));
-    BlankValueRest(left, old.Value().length, kValuePlaces, kFormAttribute);
+    BlankValueRest(left, uint8_t(old.Value().length), kValuePlaces, kFormAttribute);
     SettingsField& field = Current();
     ShowValue(current_, CurrentAttribute(field));
     if (field.kind == kChoiceField) {
@@ -164,13 +165,13 @@ class FormEditor {
       return;
     }
     ui_.SetBlink(1);
-    BlankValueRest(current_, field.HexText().length, field.count, kCurrentAttribute);
-    PcGotoXY(uint8_t(kValueColumn + field.HexText().length), FieldRow(current_));
+    BlankValueRest(current_, uint8_t(field.hexText.length), field.count, kCurrentAttribute);
+    PcGotoXY(uint8_t(kValueColumn + field.hexText.length), FieldRow(current_));
   }
 
   void HandleHexKey(uint16_t key) {
     SettingsField& field = Current();
-    OptionLabel& text = field.HexText();
+    HexText& text = field.hexText;
     const char digit = UpperCase(char(LowByte(key)));
     if (IsHexDigit(digit)) {
       if (text.length >= field.count) return;
@@ -198,12 +199,12 @@ class FormEditor {
       return;
     }
     ShowValue(current_, kCurrentAttribute);
-    BlankValueRest(current_, field.Value().length, kValuePlaces, kFormAttribute);
+    BlankValueRest(current_, uint8_t(field.Value().length), kValuePlaces, kFormAttribute);
     changed_ = true;
   }
 
   TextUi& ui_;
-  SettingsForm& form_;
+  SettingsField* fields_;
   uint8_t fieldCount_;
   uint8_t current_;
   bool changed_;
@@ -211,8 +212,46 @@ class FormEditor {
 
 }  // namespace
 
-bool EditSettingsForm(TextUi& ui, SettingsForm& form, uint8_t fieldCount) {
-  return FormEditor(ui, form, fieldCount).Run();
+bool EditSettingsForm(TextUi& ui, SettingsField* fields, uint8_t fieldCount) {
+  return FormEditor(ui, fields, fieldCount).Run();
+}
+
+void StartChoiceField(SettingsField& field, TextView label, TextView help,
+                      const FieldOption* options, uint8_t count) {
+  field.label = label;
+  field.help = help;
+  field.kind = kChoiceField;
+  field.count = count;
+  field.selection = 1;
+  field.options = options;
+  field.hexText.Clear();
+}
+
+void StartHexField(SettingsField& field, TextView label, TextView help, uint8_t digits,
+                   TextView initial) {
+  field.label = label;
+  field.help = help;
+  field.kind = kHexTextField;
+  field.count = digits;
+  field.selection = 1;
+  field.options = nullptr;
+  field.hexText.Assign(initial);
+}
+
+void NameChoice::Build(SettingsField& field, TextView label, TextView help, const MenuItem* list,
+                       uint8_t count, TextView active) {
+  options[0] = FieldOption{ConstantView("Disabled"), TextView{"", 0}};
+  for (uint8_t i = 0; i < count; ++i) {
+    names[i].Assign(list[i].View());
+    options[i + 1] = FieldOption{names[i].View(), TextView{"", 0}};
+  }
+  StartChoiceField(field, label, help, options, uint8_t(count + 1));
+  for (uint8_t option = 2; option <= field.count; ++option) {
+    const TextView name = options[option - 1].label;
+    if (name.length == active.length && memcmp(name.chars, active.chars, name.length) == 0) {
+      field.selection = option;
+    }
+  }
 }
 
 void ShowHelpBox(TextView text, uint8_t column, uint8_t row, uint16_t width) {
@@ -227,11 +266,15 @@ void ShowHelpBox(TextView text, uint8_t column, uint8_t row, uint16_t width) {
   }
 }
 
-uint8_t FindOption(const OptionCode* codes, TextView value, uint8_t defaultIndex, uint8_t count) {
-  if (value.length > OptionCode::kCapacity) value.length = OptionCode::kCapacity;
+uint8_t FindOption(const FieldOption* options, TextView value, uint8_t defaultIndex,
+                   uint8_t count) {
+  if (value.length > kOptionCodeLength) value.length = kOptionCodeLength;
   uint8_t found = defaultIndex;
   for (uint8_t number = 1; number <= count; ++number) {
-    if (codes[number - 1].Equals(value)) found = number;
+    const TextView code = options[number - 1].code;
+    if (code.length == value.length && memcmp(code.chars, value.chars, value.length) == 0) {
+      found = number;
+    }
   }
   return found;
 }

@@ -3,10 +3,9 @@
 #include "zorcfg/gamepad_defs.h"
 
 #include "common/bounded_string.h"  // BoundedString, View
+#include "zorcfg/dialogs.h"         // notices, questions, NameRefused
 
 namespace {
-
-constexpr const char* kNill = "NILL";  // the engine's marker word: delete, or save
 
 constexpr uint8_t kBlack = 0;
 constexpr uint8_t kBlue = 1;
@@ -17,23 +16,16 @@ constexpr uint8_t kWhite = 15;
 constexpr uint8_t kNameBoxLeft = 25;
 constexpr uint8_t kNameBoxTop = 10;
 constexpr uint8_t kNameBoxRight = 54;
-constexpr uint8_t kBoxTop = 8;
-constexpr uint8_t kBoxRight = 52;
-constexpr uint8_t kQuestionLeft = 28;
-constexpr uint8_t kNoticeLeft = 30;
 constexpr uint8_t kLearningLeft = 3;
 constexpr uint8_t kLearningTop = 3;
 constexpr uint8_t kLearningRight = 78;
 constexpr uint8_t kLearningBottom = 24;
 
-constexpr uint8_t kYes = 1;
 constexpr uint8_t kMenuAddNew = 1;
 constexpr uint8_t kMenuDelete = 2;
-constexpr uint8_t kDisabledOption = 1;
 
 constexpr const char* kFieldLabel = "Gamepad";
 constexpr const char* kFieldHelp = "Gamepad Type";
-constexpr const char* kDisabledLabel = "Disabled";
 
 constexpr const char* kNameBoxTitle = " Add Gamepad Defnition ";
 constexpr const char* kNameBoxPrompt = "Enter a name for your Gamepad.";
@@ -50,10 +42,6 @@ TextView Library() {
   return View(kGamepadLibraryBase);
 }
 
-TextView Nill() {
-  return View(kNill);
-}
-
 // The list key of entry `number`: "GAMEPAD" and the number in decimal.
 IniText ListKey(uint8_t number) {
   IniText key{};
@@ -67,18 +55,6 @@ TextView CutToName(TextView name) {
   return name;
 }
 
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
-bool SameIgnoringCase(TextView a, TextView b) {
-  if (a.length != b.length) return false;
-  for (uint16_t i = 0; i < a.length; ++i) {
-    if (UpperCase(a.chars[i]) != UpperCase(b.chars[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 GamepadDefinitions::GamepadDefinitions(IniEngine& ini, TextUi& ui, UartDriver& uart)
@@ -86,7 +62,7 @@ GamepadDefinitions::GamepadDefinitions(IniEngine& ini, TextUi& ui, UartDriver& u
 
 // ---- The library ----
 
-void GamepadDefinitions::LoadGamepadList() {
+IniProblem GamepadDefinitions::LoadGamepadList() {
   count_ = 0;
   bool inRun = true;  // no empty entry so far
   for (uint8_t number = 1; number <= kMaxDefinitions; ++number) {
@@ -97,13 +73,15 @@ void GamepadDefinitions::LoadGamepadList() {
     inRun = inRun && !entry.Empty();
     if (inRun) count_ = number;
   }
+  return ini_.IniCheck(Library());
 }
 
-void GamepadDefinitions::ReadGamepadDefinition(TextView name) {
+IniProblem GamepadDefinitions::ReadGamepadDefinition(TextView name) {
   const TextView section = CutToName(name);
   for (uint8_t key = 0; key < kGamepadKeyCount; ++key) {
     working_.Value(key) = ReadGamepadValue(section, key);
   }
+  return ini_.IniCheck(Library());
 }
 
 // The keys are written as signed 16-bit numbers, so a button word with bit 15 set stands as a
@@ -114,50 +92,46 @@ uint16_t GamepadDefinitions::ReadGamepadValue(TextView section, uint8_t keyIndex
   return ini_.IniReadWord(Library(), section, key, fallback);
 }
 
-void GamepadDefinitions::WriteGamepadDefinition(TextView file, TextView section) {
+void GamepadDefinitions::WriteGamepadKeys(TextView file, TextView section) {
   for (uint8_t key = 0; key < kGamepadKeyCount; ++key) {
     ini_.IniWriteInteger(file, section, View(kGamepadKeys[key]), int16_t(working_.Value(key)));
   }
-  ini_.IniWriteString(file, Nill(), Nill(), Nill());
+}
+
+bool GamepadDefinitions::WriteGamepadDefinition(TextView file, TextView section) {
+  WriteGamepadKeys(file, section);
+  return ini_.IniSave(file) == IniEngine::kSaved;
 }
 
 void GamepadDefinitions::EraseGamepadKeys(TextView file, TextView section) {
-  for (const char* key : kGamepadKeys) ini_.IniWriteString(file, section, View(key), Nill());
-  ini_.IniWriteString(file, Nill(), Nill(), Nill());
+  for (const char* key : kGamepadKeys) ini_.IniDeleteKey(file, section, View(key));
 }
 
-void GamepadDefinitions::AddGamepadToList(TextView name, uint8_t number) {
+bool GamepadDefinitions::AddGamepadToList(TextView name, uint8_t number) {
   const TextView cut = CutToName(name);
   ini_.IniWriteString(Library(), View(kGamepadListSection), ListKey(number).View(), cut);
-  WriteGamepadDefinition(Library(), cut);
+  return WriteGamepadDefinition(Library(), cut);
 }
 
 // ---- The configuration form ----
 
-void GamepadDefinitions::BuildGamepadConfiguration(SettingsForm& form) {
+FileCheck GamepadDefinitions::BuildGamepadConfiguration(GamepadConfigurationForm& form) {
   configurationForm_ = &form;
-  SettingsField& field = form.Field(1);
-  field.label.Assign(kFieldLabel);
-  field.help.Assign(kFieldHelp);
-  field.kind = kChoiceField;
-  field.optionLabels[kDisabledOption - 1].Assign(kDisabledLabel);
-  LoadGamepadList();
-  for (uint8_t number = 1; number <= count_; ++number) {
-    field.optionLabels[number].Assign(list_[number - 1].View());
-  }
-  field.count = uint8_t(count_ + 1);
+  FileCheck check{LoadGamepadList(), Library()};
   const IniText active = ini_.IniReadString(View(kActiveConfigBase), View(kGamepadSection),
                                             View(kNameKey), View(kNoDeviceName));
-  field.selection = kDisabledOption;
-  for (uint8_t option = 2; option <= field.count; ++option) {
-    if (field.optionLabels[option - 1].Equals(active.View())) field.selection = option;
+  form.gamepads.Build(form.field, View(kFieldLabel), View(kFieldHelp), list_, count_,
+                      active.View());
+  if (check.problem == IniProblem::kNone) {
+    check = {ini_.IniCheck(View(kActiveConfigBase)), View(kActiveConfigBase)};
   }
+  form.usable = check.problem == IniProblem::kNone;
+  return check;
 }
 
-TextView GamepadDefinitions::ChosenGamepadName(const SettingsForm& form) {
-  const SettingsField& field = form.Field(1);
-  if (field.selection == kDisabledOption) return View("");
-  return field.Value().View();
+TextView GamepadDefinitions::ChosenGamepadName(const GamepadConfigurationForm& form) {
+  if (form.field.selection == 1) return View("");
+  return form.field.Value();
 }
 
 // ---- The definitions menu ----
@@ -167,7 +141,11 @@ void GamepadDefinitions::GamepadDefinitionsMenu() {
   items[0].Assign("Add New");
   items[1].Assign("Delete");
   for (uint8_t chosen = kMenuAddNew;;) {
-    LoadGamepadList();
+    const IniProblem problem = LoadGamepadList();
+    if (problem != IniProblem::kNone) {
+      TellLoadProblem(ui_, Library(), problem);
+      return;
+    }
     chosen = ui_.MenuBox(kBlack, kLightGrey, kWhite, kDarkGrey, kSingleLineFrame, View(""), items,
                          2, chosen);
     if (chosen == kMenuAddNew) AddGamepad();
@@ -178,15 +156,15 @@ void GamepadDefinitions::GamepadDefinitionsMenu() {
 
 void GamepadDefinitions::AddGamepad() {
   if (count_ >= kMaxDefinitions) {
-    ShowNotice(kNoticeLeft, kListFull);
+    ShowNotice(ui_, kNoticeLeft, View(kListFull));
     return;
   }
   BoundedString<255> name;
   ui_.InputBox(name, kNameBoxLeft, kNameBoxTop, kNameBoxRight, kBlack, kLightGrey,
                View(kNameBoxTitle), View(kNameBoxPrompt), kDefinitionNameLength);
   if (name.Empty()) return;
-  if (NameRefused(name.View())) {
-    ShowNotice(kNoticeLeft, kNameTaken);
+  if (NameRefused(name.View(), View(kGamepadListSection), list_, count_)) {
+    ShowNotice(ui_, kNoticeLeft, View(kNameTaken));
     return;
   }
   for (uint16_t& mask : working_.buttonMasks) mask = 0;
@@ -194,28 +172,15 @@ void GamepadDefinitions::AddGamepad() {
                        kDoubleLineFrame, View(kLearningTitle), kBlue, kLightGrey);
   const bool learned = learning_.LearnGamepad();
   ui_.PopScreen();
-  if (learned && Confirmed(kSaveQuestion)) {
-    ++count_;
-    AddGamepadToList(name.View(), count_);
+  if (learned && AnswerIsYes(ui_, View(kSaveQuestion)) &&
+      !AddGamepadToList(name.View(), uint8_t(count_ + 1))) {
+    TellSaveFailed(ui_, Library());
   }
-}
-
-// Names select sections without regard to letter case, so a name may not equal a listed one
-// in any case. Nor may it equal the list's own section or the engine's marker word, which would
-// make its section the list or turn its writes into deletions.
-bool GamepadDefinitions::NameRefused(TextView name) const {
-  if (SameIgnoringCase(name, View(kGamepadListSection)) || SameIgnoringCase(name, Nill())) {
-    return true;
-  }
-  for (uint8_t number = 1; number <= count_; ++number) {
-    if (SameIgnoringCase(name, list_[number - 1].View())) return true;
-  }
-  return false;
 }
 
 void GamepadDefinitions::ChooseGamepadToDelete() {
   if (count_ == 0) {
-    ShowNotice(kQuestionLeft, kNothingToDelete);
+    ShowNotice(ui_, kShortNoticeLeft, View(kNothingToDelete));
     return;
   }
   const uint8_t chosen = ui_.MenuBox(kBlack, kLightGrey, kWhite, kDarkGrey, kSingleLineFrame,
@@ -226,25 +191,20 @@ void GamepadDefinitions::ChooseGamepadToDelete() {
 // The gamepad's section and the whole list go; the list is written again without the entry, as
 // a new section at the end of the file.
 void GamepadDefinitions::DeleteGamepad(uint8_t number) {
-  if (!Confirmed(kDeleteQuestion)) return;
-  ini_.IniWriteString(Library(), GamepadName(number).View(), Nill(), Nill());
-  ini_.IniWriteString(Library(), View(kGamepadListSection), Nill(), Nill());
+  if (!AnswerIsYes(ui_, View(kDeleteQuestion))) return;
+  ini_.IniDeleteSection(Library(), GamepadName(number).View());
+  ini_.IniDeleteSection(Library(), View(kGamepadListSection));
   for (uint8_t entry = 1; entry <= count_; ++entry) {
     if (entry == number) continue;
     const uint8_t newNumber = entry < number ? entry : uint8_t(entry - 1);
     ini_.IniWriteString(Library(), View(kGamepadListSection), ListKey(newNumber).View(),
                         GamepadName(entry).View());
   }
-  ini_.IniWriteString(Library(), Nill(), Nill(), Nill());
-  if (configurationForm_ != nullptr) BuildGamepadConfiguration(*configurationForm_);
-}
-
-void GamepadDefinitions::ShowNotice(uint8_t x1, const char* text) {
-  ui_.ChoiceBox(x1, kBoxTop, kBoxRight, kBlue, kLightGrey, View(""), View(text), 0, View("Back"),
-                View(""), 1);
-}
-
-bool GamepadDefinitions::Confirmed(const char* question) {
-  return ui_.ChoiceBox(kQuestionLeft, kBoxTop, kBoxRight, kBlue, kLightGrey, View(""),
-                       View(question), 1, View("Yes"), View("No"), kYes) == kYes;
+  if (ini_.IniSave(Library()) != IniEngine::kSaved) {
+    TellSaveFailed(ui_, Library());
+    return;
+  }
+  if (configurationForm_ == nullptr) return;
+  const FileCheck check = BuildGamepadConfiguration(*configurationForm_);
+  if (check.problem != IniProblem::kNone) TellLoadProblem(ui_, check.base, check.problem);
 }

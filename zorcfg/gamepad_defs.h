@@ -7,9 +7,9 @@
 #include "common/config_records.h"  // GamepadDefinition, kMaxDefinitions
 #include "common/serial.h"          // UartDriver
 #include "pc/pc.h"                  // TextView
-#include "zorcfg/form.h"            // SettingsForm
+#include "zorcfg/form.h"            // SettingsField, NameChoice
 #include "zorcfg/gamepad_learn.h"   // GamepadLearning
-#include "zorcfg/ini.h"             // IniEngine
+#include "zorcfg/ini.h"             // IniEngine, IniProblem, FileCheck
 #include "zorcfg/ui.h"              // TextUi, MenuItem
 
 // A name of the gamepad list; hand-edited files may hold names longer than the 20 typed ones.
@@ -18,6 +18,13 @@ using GamepadListEntry = MenuItem;
 // The fields of the gamepad configuration form: the one choice "Gamepad".
 constexpr uint8_t kGamepadFormFields = 1;
 
+// The form and the names it offers; `usable` as for the LCD configuration form.
+struct GamepadConfigurationForm {
+  SettingsField field;
+  NameChoice gamepads;
+  uint8_t usable;
+};
+
 class GamepadDefinitions {
  public:
   GamepadDefinitions(IniEngine& ini, TextUi& ui, UartDriver& uart);
@@ -25,8 +32,9 @@ class GamepadDefinitions {
   GamepadDefinitions& operator=(const GamepadDefinitions&) = delete;
 
   // ---- The library ----
-  // Reads the list of names from ZORGP.INI: the run of non-empty entries from GAMEPAD1.
-  void LoadGamepadList();
+  // Reads the list of names from ZORGP.INI: the run of non-empty entries from GAMEPAD1. A
+  // library that cannot be used reads as empty.
+  IniProblem LoadGamepadList();
   uint8_t GamepadCount() const { return count_; }
   // Entry `number` of the list, from 1.
   const GamepadListEntry& GamepadName(uint8_t number) const { return list_[number - 1]; }
@@ -34,23 +42,25 @@ class GamepadDefinitions {
   // The working definition: what was learned or read last, and what the writes store.
   GamepadDefinition& WorkingDefinition() { return working_; }
   // Reads the section of `name` (cut to 20 characters) from ZORGP.INI into the working
-  // definition; absent keys and values that are no number give the library's defaults.
-  void ReadGamepadDefinition(TextView name);
-  // Writes the working definition's sixteen keys into `section` of `file`, then saves the file.
-  void WriteGamepadDefinition(TextView file, TextView section);
-  // Deletes the sixteen keys from `section` of `file`, then saves the file.
+  // definition; absent keys and values that are no number give the library's defaults. What the
+  // engine tells about the library.
+  IniProblem ReadGamepadDefinition(TextView name);
+  // Writes the working definition's sixteen keys into `section` of `file`, unsaved.
+  void WriteGamepadKeys(TextView file, TextView section);
+  // The keys, then a save of the file; true when it was saved.
+  bool WriteGamepadDefinition(TextView file, TextView section);
+  // Deletes the sixteen keys from `section` of `file`, unsaved.
   void EraseGamepadKeys(TextView file, TextView section);
   // Makes `name` (cut to 20 characters) entry `number` of the list and writes the working
-  // definition as its section; ZORGP.INI is saved.
-  void AddGamepadToList(TextView name, uint8_t number);
+  // definition as its section; true when ZORGP.INI was saved.
+  bool AddGamepadToList(TextView name, uint8_t number);
 
   // ---- The screens ----
-  // Fills field 1 of `form` (kGamepadFormFields fields): "Disabled" and the library's names,
-  // the one that zor.ini names as active selected. The form is remembered and built again after
-  // every deletion.
-  void BuildGamepadConfiguration(SettingsForm& form);
+  // Fills the form's field: "Disabled" and the library's names, the one that zor.ini names as
+  // active selected. The form is remembered and built again after every deletion.
+  FileCheck BuildGamepadConfiguration(GamepadConfigurationForm& form);
   // The gamepad chosen on the form; empty for "Disabled".
-  static TextView ChosenGamepadName(const SettingsForm& form);
+  static TextView ChosenGamepadName(const GamepadConfigurationForm& form);
   // The menu of the library, "Add New" and "Delete", until Esc.
   void GamepadDefinitionsMenu();
 
@@ -58,9 +68,6 @@ class GamepadDefinitions {
   void AddGamepad();
   void ChooseGamepadToDelete();
   void DeleteGamepad(uint8_t number);
-  bool NameRefused(TextView name) const;
-  void ShowNotice(uint8_t x1, const char* text);
-  bool Confirmed(const char* question);
   uint16_t ReadGamepadValue(TextView section, uint8_t keyIndex);
 
   IniEngine& ini_;
@@ -69,5 +76,5 @@ class GamepadDefinitions {
   GamepadLearning learning_;
   GamepadListEntry list_[kMaxDefinitions]{};
   uint8_t count_ = 0;
-  SettingsForm* configurationForm_ = nullptr;  // the form last built, rebuilt after a deletion
+  GamepadConfigurationForm* configurationForm_ = nullptr;  // rebuilt after a deletion
 };

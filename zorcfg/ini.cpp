@@ -1,4 +1,4 @@
-// The configuration program's INI engine: naming, the line cache, lookups, changes and the save.
+// The configuration program's INI engine: naming, loading, lookups, changes and the save.
 #include "zorcfg/ini.h"
 
 #include <cstring>  // memcpy
@@ -6,24 +6,8 @@
 #include "common/files.h"    // TextFile
 #include "zorcfg/decimal.h"  // DecimalText, ReadDecimal
 
-// A cached line: a heap block of this header followed by the line's characters.
-struct IniEngine::Line {
-  Line* next;
-  uint8_t length;
-
-  TextView View() const { return TextView{reinterpret_cast<const char*>(this + 1), length}; }
-  static uint16_t BlockSize(uint16_t length) { return uint16_t(sizeof(Line) + length); }
-};
-
-// The cache itself: the lines of the file in order, without its empty lines.
-struct IniEngine::LineList {
-  Line* first;
-  uint16_t count;
-};
-
 namespace {
 
-constexpr char kMarker[] = "NILL";
 constexpr char kCommentChar = ';';
 constexpr char kHeaderChar = '[';
 constexpr uint8_t kFileArgumentLimit = 79;
@@ -79,11 +63,6 @@ KeyAndValue SplitLine(TextView line) {
   return {TextView{line.chars, 0}, TextView{line.chars, 0}};
 }
 
-// The block, or null when the heap cannot give it (PcAllocate would end the program).
-void* TryAllocate(uint16_t size) {
-  return PcLargestFreeBlock() >= size ? PcAllocate(size) : nullptr;
-}
-
 // An existing file that is not hidden, not a system file and not a directory.
 bool OrdinaryFileExists(TextView name) {
   uint8_t attributes = 0;
@@ -123,30 +102,42 @@ void IniEngine::ChooseFile(TextView file) {
   const BaseName base = BaseNameOf(file);
   if (!base.Equals(baseName_.View())) IniDropCache();
   baseName_ = base;
-  if (cache_ == nullptr) Load();
+  if (!cache_.IsOpen()) Load();
 }
 
+IniProblem IniEngine::IniCheck(TextView file) {
+  ChooseFile(file);
+  return problem_;
+}
+
+// A missing file is an empty cache. One that cannot be opened, breaks off while it is read, or
+// does not fit leaves an empty cache that no save writes back.
 void IniEngine::Load() {
   IniDropCache();
-  cache_ = static_cast<LineList*>(TryAllocate(sizeof(LineList)));
-  if (cache_ == nullptr) return;
-  *cache_ = LineList{nullptr, 0};
+  if (!cache_.Open()) {
+    problem_ = IniProblem::kTooLarge;
+    return;
+  }
   const FileName ini = NameWith(".INI");
-  if (!OrdinaryFileExists(ini.View())) return;
+  if (OrdinaryFileExists(ini.View())) ReadLines(ini.View());
+  if (problem_ != IniProblem::kNone) cache_.Remove(0, cache_.End());
+}
+
+void IniEngine::ReadLines(TextView name) {
   TextFile text;
-  if (!text.TextOpen(ini.View())) {
-    loadFailed_ = 1;
+  if (!text.TextOpen(name)) {
+    problem_ = IniProblem::kUnreadable;
     return;
   }
   TextFile::Line line;
   while (!text.TextEof()) {
     text.TextReadLine(line);
-    if (!line.Empty() && !InsertLine(cache_->count, line.View())) {
-      loadFailed_ = 1;  // out of heap: what was cached is only part of the file
+    if (!line.Empty() && !cache_.Insert(cache_.End(), line.View())) {
+      problem_ = IniProblem::kTooLarge;
       break;
     }
   }
-  if (text.TextReadFailed()) loadFailed_ = 1;
+  if (text.TextReadFailed() && problem_ == IniProblem::kNone) problem_ = IniProblem::kUnreadable;
   text.TextClose();
 }
 
@@ -158,34 +149,49 @@ void IniEngine::WriteLine(PcFile file, TextView text) {
   if (!PcWriteFile(file, bytes, uint16_t(text.length + 2))) writeFailed_ = 1;
 }
 
-// The new content goes to NAME.TMP first; only when all of it was written does NAME.INI become
-// NAME.BAK and NAME.TMP become NAME.INI. Each step runs only after all before it succeeded.
+// The new content goes to NAME.TMP first; only when all of it was written does it replace
+// NAME.INI. A save that fails drops the cache: its changes are lost, and the next read sees the
+// file as it stands.
 bool IniEngine::Save() {
-  // A cache that holds only part of its file (it could not be opened, or reading it broke off)
-  // must never replace the file: such a cache is not saved until it is dropped.
-  if (loadFailed_) return false;
+  const bool saved = problem_ == IniProblem::kNone && ReplaceFile();
+  if (!saved) IniDropCache();
+  return saved;
+}
+
+// NAME.INI becomes NAME.BAK and NAME.TMP becomes NAME.INI, each step only after all before it
+// succeeded. The old backup is deleted only when NAME.INI is there to take its place, and when
+// the last rename fails the backup goes back to its name: whatever fails, NAME.INI holds the old
+// or the new content, and no copy of the last good content is lost.
+bool IniEngine::ReplaceFile() {
   const FileName ini = NameWith(".INI");
   const FileName backup = NameWith(".BAK");
   const FileName temporary = NameWith(".TMP");
   PcFile file;
   if (!PcCreateFile(temporary.View(), file)) return false;
-  uint16_t number = 0;
-  for (const Line* line = cache_->first; line != nullptr; line = line->next, ++number) {
-    if (number > 0 && IsHeader(line->View())) WriteLine(file, TextView{"", 0});
-    WriteLine(file, line->View());
+  IniText line;
+  for (uint16_t offset = 0; offset < cache_.End();) {
+    const bool first = offset == 0;
+    offset = cache_.Read(offset, line);
+    if (!first && IsHeader(line.View())) WriteLine(file, TextView{"", 0});
+    WriteLine(file, line.View());
   }
   const bool closed = PcCloseFile(file);
   if (writeFailed_ || !closed) return false;
-  if (OrdinaryFileExists(backup.View()) && !PcDeleteFile(backup.View())) return false;
-  if (OrdinaryFileExists(ini.View()) && !PcRenameFile(ini.View(), backup.View())) return false;
-  return PcRenameFile(temporary.View(), ini.View());
+  const bool hadFile = OrdinaryFileExists(ini.View());
+  if (hadFile) {
+    if (OrdinaryFileExists(backup.View()) && !PcDeleteFile(backup.View())) return false;
+    if (!PcRenameFile(ini.View(), backup.View())) return false;
+  }
+  if (PcRenameFile(temporary.View(), ini.View())) return true;
+  if (hadFile) PcRenameFile(backup.View(), ini.View());
+  return false;
 }
 
 void IniEngine::SaveAtExit(void* context) {
   IniEngine& engine = *static_cast<IniEngine*>(context);
-  if (engine.cache_ != nullptr) {
+  if (engine.cache_.IsOpen()) {
     const FileName ini = engine.NameWith(".INI");
-    engine.IniWriteString(ini.View(), View(kMarker), View(kMarker), View(kMarker));
+    engine.IniSave(ini.View());
     engine.IniDropCache();
   }
   const CleanupLink previous = engine.previousCleanup_;
@@ -193,86 +199,56 @@ void IniEngine::SaveAtExit(void* context) {
 }
 
 void IniEngine::IniDropCache() {
-  if (cache_ != nullptr) {
-    RemoveLines(0, cache_->count);
-    PcRelease(cache_, sizeof(LineList));
-    cache_ = nullptr;
-  }
-  loadFailed_ = 0;
+  cache_.Close();
+  problem_ = IniProblem::kNone;
   writeFailed_ = 0;
-}
-
-// ---- The line list ----
-
-IniEngine::Line** IniEngine::LinkTo(uint16_t number) {
-  Line** link = &cache_->first;
-  for (uint16_t i = 0; i < number; ++i) link = &(*link)->next;
-  return link;
-}
-
-bool IniEngine::InsertLine(uint16_t number, TextView text) {
-  const uint8_t length =
-      text.length < IniText::kCapacity ? uint8_t(text.length) : IniText::kCapacity;
-  Line* line = static_cast<Line*>(TryAllocate(Line::BlockSize(length)));
-  if (line == nullptr) return false;
-  Line** link = LinkTo(number);
-  line->next = *link;
-  line->length = length;
-  memcpy(line + 1, text.chars, length);
-  *link = line;
-  ++cache_->count;
-  return true;
-}
-
-void IniEngine::RemoveLines(uint16_t first, uint16_t end) {
-  Line** link = LinkTo(first);
-  for (uint16_t n = first; n < end; ++n) {
-    Line* line = *link;
-    *link = line->next;
-    PcRelease(line, Line::BlockSize(line->length));
-    --cache_->count;
-  }
 }
 
 // ---- Lookups ----
 
 bool IniEngine::FindSection(TextView section, SectionBounds& bounds) {
-  uint16_t number = 0;
-  const Line* line = cache_->first;
-  while (line != nullptr && !HeaderNames(line->View(), section)) {
-    line = line->next;
-    ++number;
+  IniText line;
+  uint16_t offset = 0;
+  while (offset < cache_.End()) {
+    const uint16_t next = cache_.Read(offset, line);
+    if (HeaderNames(line.View(), section)) break;
+    offset = next;
   }
-  if (line == nullptr) return false;
-  bounds.header = number;
-  do {
-    line = line->next;
-    ++number;
-  } while (line != nullptr && !IsHeader(line->View()));
-  bounds.end = number;
+  if (offset == cache_.End()) return false;
+  bounds.header = offset;
+  offset = cache_.Read(offset, line);
+  while (offset < cache_.End()) {
+    const uint16_t next = cache_.Read(offset, line);
+    if (IsHeader(line.View())) break;
+    offset = next;
+  }
+  bounds.end = offset;
   return true;
 }
 
-// The first line of `section` whose key is `key` (any letter case), and its number; null when
+// The first line of `section` whose key is `key` (any letter case), and its offset; false when
 // the section or the key is missing.
-const IniEngine::Line* IniEngine::FindKey(TextView section, TextView key, uint16_t& number) {
+bool IniEngine::FindKey(TextView section, TextView key, uint16_t& offset, IniText& line) {
   SectionBounds bounds;
-  if (!FindSection(section, bounds)) return nullptr;
-  const Line* line = *LinkTo(bounds.header);
-  for (number = bounds.header + 1; number < bounds.end; ++number) {
-    line = line->next;
-    if (SameIgnoringCase(SplitLine(line->View()).key, key)) return line;
+  if (!FindSection(section, bounds)) return false;
+  offset = cache_.Read(bounds.header, line);
+  while (offset < bounds.end) {
+    const uint16_t next = cache_.Read(offset, line);
+    if (SameIgnoringCase(SplitLine(line.View()).key, key)) return true;
+    offset = next;
   }
-  return nullptr;
+  return false;
 }
 
 IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, TextView fallback) {
   ChooseFile(file);
   IniText result{};
   result.Assign(fallback);
-  uint16_t number = 0;
-  const Line* line = cache_ != nullptr ? FindKey(section, key, number) : nullptr;
-  if (line != nullptr) result.Assign(SplitLine(line->View()).value);
+  IniText line;
+  uint16_t offset = 0;
+  if (cache_.IsOpen() && FindKey(section, key, offset, line)) {
+    result.Assign(SplitLine(line.View()).value);
+  }
   return result;
 }
 
@@ -301,38 +277,44 @@ void IniEngine::SetKey(TextView section, TextView key, TextView value) {
   line.Assign(key);
   line.Append('=');
   line.Append(value);
-  uint16_t number = 0;
-  if (FindKey(section, key, number) != nullptr) {
-    // The new line goes in first, so that a lack of heap leaves the old one in place.
-    if (InsertLine(number, line.View())) RemoveLines(number + 1, number + 2);
+  IniText old;
+  uint16_t offset = 0;
+  if (FindKey(section, key, offset, old)) {
+    // The new line goes in first, so that a full cache leaves the old one in place.
+    if (cache_.Insert(offset, line.View())) {
+      const uint16_t oldLine = uint16_t(offset + 1 + line.length);
+      cache_.Remove(oldLine, uint16_t(oldLine + 1 + old.length));
+    }
     return;
   }
   SectionBounds bounds;
   if (FindSection(section, bounds)) {
-    InsertLine(bounds.end, line.View());
+    cache_.Insert(bounds.end, line.View());
     return;
   }
   IniText header{};
   header.Append(kHeaderChar);
   header.Append(section);
   header.Append(']');
-  if (InsertLine(cache_->count, header.View())) InsertLine(cache_->count, line.View());
+  if (cache_.Insert(cache_.End(), header.View())) cache_.Insert(cache_.End(), line.View());
 }
 
 void IniEngine::DeleteKey(TextView section, TextView key) {
-  uint16_t number = 0;
-  if (FindKey(section, key, number) != nullptr) RemoveLines(number, number + 1);
+  IniText line;
+  uint16_t offset = 0;
+  if (FindKey(section, key, offset, line))
+    cache_.Remove(offset, uint16_t(offset + 1 + line.length));
 }
 
 void IniEngine::DeleteSection(TextView section) {
   SectionBounds bounds;
-  if (FindSection(section, bounds)) RemoveLines(bounds.header, bounds.end);
+  if (FindSection(section, bounds)) cache_.Remove(bounds.header, bounds.end);
 }
 
 int16_t IniEngine::IniWriteString(TextView file, TextView section, TextView key, TextView value) {
   ChooseFile(file);
-  if (cache_ == nullptr) return kNotSaved;
-  const TextView marker = View(kMarker);
+  if (!cache_.IsOpen()) return kNotSaved;
+  const TextView marker = View(kIniMarker);
   if (SameIgnoringCase(section, marker) && SameIgnoringCase(key, marker) &&
       SameIgnoringCase(value, marker)) {
     return Save() ? kSaved : kNotSaved;
@@ -349,4 +331,18 @@ int16_t IniEngine::IniWriteString(TextView file, TextView section, TextView key,
 
 int16_t IniEngine::IniWriteInteger(TextView file, TextView section, TextView key, int16_t value) {
   return IniWriteString(file, section, key, DecimalText(value).View());
+}
+
+int16_t IniEngine::IniSave(TextView file) {
+  const TextView marker = View(kIniMarker);
+  return IniWriteString(file, marker, marker, marker);
+}
+
+void IniEngine::IniDeleteSection(TextView file, TextView section) {
+  const TextView marker = View(kIniMarker);
+  IniWriteString(file, section, marker, marker);
+}
+
+void IniEngine::IniDeleteKey(TextView file, TextView section, TextView key) {
+  IniWriteString(file, section, key, View(kIniMarker));
 }

@@ -1,4 +1,4 @@
-// The configuration program's INI engine: one file's lines cached on the heap, looked up and
+// The configuration program's INI engine: one file's lines cached in a DOS block, looked up and
 // changed there, and written back through a temporary file and a backup.
 #pragma once
 
@@ -6,9 +6,20 @@
 
 #include "common/bounded_string.h"  // BoundedString
 #include "pc/pc.h"                  // TextView, PcFile, CleanupLink
+#include "zorcfg/ini_cache.h"       // IniLineCache, IniText
 
-// A value, a key or a line of an INI file.
-using IniText = BoundedString<255>;
+// The marker word that turns a write into a deletion or a save (see IniEngine).
+inline constexpr const char* kIniMarker = "NILL";
+
+// Why the cached file cannot be used: it exists but could not be read whole, or it does not fit
+// the cache (or DOS has no memory for it).
+enum class IniProblem : uint8_t { kNone, kUnreadable, kTooLarge };
+
+// The first file that could not be used while something was built from the files.
+struct FileCheck {
+  IniProblem problem;
+  TextView base;  // the file's base name
+};
 
 // One engine per program run. Every operation names the file it works on by its base name
 // ("ZOR", "ZORLCD", "ZORGP"; directory and extension are dropped, so the files NAME.INI, NAME.BAK
@@ -17,11 +28,16 @@ using IniText = BoundedString<255>;
 // engine installs its link in the program's clean-up chain: at the program's end the cache is
 // saved and dropped.
 //
-// The marker word "NILL" turns a write into a deletion or a save:
-//   section, key and value "NILL" (any case)  save the cached file
-//   key and value "NILL"                      delete the whole section
-//   value "NILL"                              delete the key
+// The marker word kIniMarker turns a write into a deletion or a save:
+//   section, key and value the marker (any case)  save the cached file
+//   key and value the marker                      delete the whole section
+//   value the marker                              delete the key
 // Otherwise the key is set. In the last two rows the marker is matched in upper case only.
+// IniSave, IniDeleteSection and IniDeleteKey are those writes under their own names.
+//
+// A file that exists but could not be read whole is never written back: its cache reads as
+// empty, and every save of it fails. A failed save drops the cache, so that what is read next is
+// what the disk holds.
 class IniEngine {
  public:
   static constexpr int16_t kSaved = 0;
@@ -40,15 +56,18 @@ class IniEngine {
   // kSaved after a successful save, kNotSaved for everything else (a failed save, a change).
   int16_t IniWriteString(TextView file, TextView section, TextView key, TextView value);
   int16_t IniWriteInteger(TextView file, TextView section, TextView key, int16_t value);
+  int16_t IniSave(TextView file);
+  void IniDeleteSection(TextView file, TextView section);
+  void IniDeleteKey(TextView file, TextView section, TextView key);
   // Frees the cache without saving it.
   void IniDropCache();
+  // Loads `file` if it is not cached yet and tells whether it can be used.
+  IniProblem IniCheck(TextView file);
 
  private:
-  struct Line;
-  struct LineList;
   struct SectionBounds {
-    uint16_t header;  // number of the header line, from 0
-    uint16_t end;     // number of the next header line, or the line count
+    uint16_t header;  // offset of the header line in the cache
+    uint16_t end;     // offset of the next header line, or the end of the cache
   };
   using BaseName = BoundedString<8>;
   using FileName = BoundedString<12>;
@@ -59,21 +78,20 @@ class IniEngine {
   FileName NameWith(const char* extension) const;
   void ChooseFile(TextView file);
   void Load();
+  void ReadLines(TextView name);
   bool Save();
+  bool ReplaceFile();
   void WriteLine(PcFile file, TextView text);
 
-  Line** LinkTo(uint16_t number);
-  bool InsertLine(uint16_t number, TextView text);
-  void RemoveLines(uint16_t first, uint16_t end);
   bool FindSection(TextView section, SectionBounds& bounds);
-  const Line* FindKey(TextView section, TextView key, uint16_t& number);
+  bool FindKey(TextView section, TextView key, uint16_t& offset, IniText& line);
   void SetKey(TextView section, TextView key, TextView value);
   void DeleteKey(TextView section, TextView key);
   void DeleteSection(TextView section);
 
-  BaseName baseName_{};          // base name of the cached file, upper case
-  LineList* cache_ = nullptr;    // null: no cache
-  uint8_t loadFailed_ = 0;       // the file could not be opened or was read only in part
-  uint8_t writeFailed_ = 0;      // writing a line of a save failed
-  CleanupLink previousCleanup_;  // the link installed before ours, called after the save
+  BaseName baseName_{};                     // base name of the cached file, upper case
+  IniLineCache cache_;                      // closed: no cache
+  IniProblem problem_ = IniProblem::kNone;  // why the cached file cannot be used
+  uint8_t writeFailed_ = 0;                 // writing a line of a save failed
+  CleanupLink previousCleanup_;             // the link installed before ours, called after the save
 };

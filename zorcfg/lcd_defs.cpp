@@ -1,15 +1,14 @@
 // The LCD definitions library: the definition form, its keys in ZORLCD.INI, and the editor menu.
 #include "zorcfg/lcd_defs.h"
 
+#include <array>    // the option tables
 #include <cstddef>  // size_t
 
 #include "common/bounded_string.h"  // View
 #include "common/hex.h"             // ByteToHex
-#include "zorcfg/lcd_config.h"      // LcdConfiguration
+#include "zorcfg/dialogs.h"         // notices, questions, NameRefused
 
 namespace {
-
-constexpr char kMarker[] = "NILL";
 
 // Fields of the LCD definition form.
 enum LcdField : uint8_t {
@@ -70,19 +69,11 @@ constexpr KeyPlace kKeyPlaces[kLcdKeyCount] = {
     {kGotoField, Stored::kText},          {kGotoOffsetField, Stored::kHexByte},
     {kCustomCharField, Stored::kText},    {kCustomStartField, Stored::kHexByte}};
 
-// The editor's menus and dialogs: black on light grey, white on dark grey for the selection.
+// The editor's menus: black on light grey, white on dark grey for the selection.
 constexpr uint8_t kMenuForeground = 0;
 constexpr uint8_t kMenuBackground = 7;
 constexpr uint8_t kMenuSelectedForeground = 15;
 constexpr uint8_t kMenuSelectedBackground = 8;
-constexpr uint8_t kDialogForeground = 1;  // blue
-constexpr uint8_t kDialogBackground = 7;
-constexpr uint8_t kDialogTop = 8;
-constexpr uint8_t kDialogRight = 52;
-constexpr uint8_t kQuestionLeft = 28;
-constexpr uint8_t kNoticeLeft = 30;       // limit and name notices
-constexpr uint8_t kEmptyNoticeLeft = 28;  // nothing to edit or delete
-constexpr uint16_t kYesButton = 1;
 constexpr uint8_t kNameBoxLeft = 25;
 constexpr uint8_t kNameBoxTop = 10;
 constexpr uint8_t kNameBoxRight = 54;
@@ -99,18 +90,6 @@ TextView Key(uint8_t key) {
 
 TextView Library() {
   return View(kLcdLibraryBase);
-}
-
-char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
-}
-
-bool SameIgnoringCase(TextView a, TextView b) {
-  if (a.length != b.length) return false;
-  for (uint16_t i = 0; i < a.length; ++i) {
-    if (UpperChar(a.chars[i]) != UpperChar(b.chars[i])) return false;
-  }
-  return true;
 }
 
 // "LCD" followed by the number in decimal.
@@ -131,45 +110,49 @@ int16_t SizePart(TextView code, uint8_t part) {
       DecimalNumber(TextView{code.chars + cross + 1, uint16_t(code.length - cross - 1)}));
 }
 
-SettingsField& StartField(SettingsField& field, const char* label, uint8_t kind, const char* help) {
-  field.label.Assign(label);
-  field.kind = kind;
-  field.count = 0;
-  field.selection = 1;
-  field.help.Assign(help);
-  return field;
+// The options of the choice fields, read in place from the tables of the records.
+template <class Entry, size_t N, class Pick>
+constexpr std::array<FieldOption, N> OptionsOf(const Entry (&table)[N], Pick pick) {
+  std::array<FieldOption, N> options{};
+  for (size_t i = 0; i < N; ++i) options[i] = pick(table[i]);
+  return options;
 }
 
-void AddOption(SettingsField& field, TextView label, TextView code) {
-  field.optionLabels[field.count].Assign(label);
-  field.optionCodes[field.count].Assign(code);
-  ++field.count;
+// A choice whose label is its code.
+constexpr FieldOption SameLabelAndCode(const char* text) {
+  return FieldOption{ConstantView(text), ConstantView(text)};
 }
+
+constexpr auto kBaudOptions =
+    OptionsOf(kBaudRates, [](const BaudRateChoice& rate) { return SameLabelAndCode(rate.code); });
+constexpr auto kDataBitOptions = OptionsOf(kDataBitChoices, SameLabelAndCode);
+constexpr auto kParityOptions = OptionsOf(kParities, [](const ParityChoice& parity) {
+  return FieldOption{ConstantView(parity.label), TextView{&parity.letter, 1}};
+});
+constexpr auto kStopBitOptions = OptionsOf(kStopBitChoices, SameLabelAndCode);
+constexpr auto kSizeOptions =
+    OptionsOf(kLcdSizes, [](const LcdSize& size) { return SameLabelAndCode(size.code); });
+constexpr auto kFirstPositionOptions = OptionsOf(kFirstPositionChoices, SameLabelAndCode);
 
 template <size_t N>
-void AddNumberOptions(SettingsField& field, const uint8_t (&values)[N]) {
-  for (uint8_t value : values) {
-    const BoundedString<11> text = DecimalText(value);
-    AddOption(field, text.View(), text.View());
-  }
+void StartChoice(SettingsField& field, const char* label, const char* help,
+                 const std::array<FieldOption, N>& options) {
+  StartChoiceField(field, View(label), View(help), options.data(), uint8_t(N));
 }
 
-void StartHexField(SettingsField& field, const char* label, uint8_t digits, const char* initial,
-                   const char* help) {
-  StartField(field, label, kHexTextField, help).count = digits;
-  field.HexText().Assign(initial);
-}
-
-// The text that a field stores: a choice's option code, or the typed digits.
-TextView StoredText(const SettingsField& field) {
-  return field.kind == kChoiceField ? field.optionCodes[field.selection - 1].View()
-                                    : field.Value().View();
+void StartHex(SettingsField& field, const char* label, uint8_t digits, const char* initial,
+              const char* help) {
+  StartHexField(field, View(label), View(help), digits, View(initial));
 }
 
 }  // namespace
 
 LcdDefinitions::LcdDefinitions(IniEngine& ini, TextUi& ui)
     : ini_(ini), ui_(ui), form_{}, names_{}, count_(0) {}
+
+SettingsField& LcdDefinitions::Field(uint8_t number) {
+  return form_[number - 1];
+}
 
 // ---- The form and the file ----
 
@@ -181,26 +164,16 @@ void LcdDefinitions::ResetLcdDefinitionForm() {
 // The serial line and the geometry, on the values that a definition added from scratch starts
 // with.
 void LcdDefinitions::ResetChoiceFields() {
-  SettingsField& baud = StartField(form_.Field(kBaudField), "Bits per second", kChoiceField,
-                                   "Data rate in bits per second");
-  for (const BaudRateChoice& rate : kBaudRates) AddOption(baud, View(rate.code), View(rate.code));
-  AddNumberOptions(StartField(form_.Field(kDataBitsField), "Data Bits", kChoiceField, "Data bits"),
-                   kDataBitChoices);
-  SettingsField& parity = StartField(form_.Field(kParityField), "Parity", kChoiceField, "Parity");
-  for (const ParityChoice& choice : kParities) {
-    AddOption(parity, View(choice.label), TextView{&choice.letter, 1});
-  }
-  AddNumberOptions(StartField(form_.Field(kStopBitsField), "Stop Bits", kChoiceField, "Stop Bits"),
-                   kStopBitChoices);
-  SettingsField& size = StartField(form_.Field(kSizeField), "LCD Dimensions", kChoiceField,
-                                   "Number of columns by number of rows");
-  for (const LcdSize& choice : kLcdSizes) AddOption(size, View(choice.code), View(choice.code));
-  AddNumberOptions(StartField(form_.Field(kFirstColumnField), "Start Column", kChoiceField,
-                              "Some LCDs start at column 0, instead of column 1."),
-                   kFirstPositionChoices);
-  AddNumberOptions(StartField(form_.Field(kFirstRowField), "Start Row", kChoiceField,
-                              "Some LCDs start at row 0, instead of row 1."),
-                   kFirstPositionChoices);
+  StartChoice(Field(kBaudField), "Bits per second", "Data rate in bits per second", kBaudOptions);
+  StartChoice(Field(kDataBitsField), "Data Bits", "Data bits", kDataBitOptions);
+  StartChoice(Field(kParityField), "Parity", "Parity", kParityOptions);
+  StartChoice(Field(kStopBitsField), "Stop Bits", "Stop Bits", kStopBitOptions);
+  StartChoice(Field(kSizeField), "LCD Dimensions", "Number of columns by number of rows",
+              kSizeOptions);
+  StartChoice(Field(kFirstColumnField), "Start Column",
+              "Some LCDs start at column 0, instead of column 1.", kFirstPositionOptions);
+  StartChoice(Field(kFirstRowField), "Start Row", "Some LCDs start at row 0, instead of row 1.",
+              kFirstPositionOptions);
   SelectCode(kBaudField, View("9600"), View("9600"));
   SelectCode(kDataBitsField, View("8"), View("8"));
   SelectCode(kParityField, View("N"), View("N"));
@@ -212,28 +185,27 @@ void LcdDefinitions::ResetChoiceFields() {
 
 // The commands start empty, the two single bytes at 00.
 void LcdDefinitions::ResetHexFields() {
-  StartHexField(form_.Field(kClearField), "Clear Screen", 4, "",
-                "Command to clear the LCD display, in hex.  (Example: FE58)");
-  StartHexField(
-      form_.Field(kHideCursorField), "Hide Cursor", 8, "",
-      "Command(s) for hiding the cursor on the LCD display, in hex.  (Example: FE54FE4B)");
-  StartHexField(form_.Field(kGotoField), "GotoXY", 4, "",
-                "Command for setting the cursor position, in hex.  (Example: FE47)");
-  StartHexField(form_.Field(kGotoOffsetField), "GotoXY Offset", 2, "00",
-                "Used for LCDs that use a one-byte position for the GotoXY command.  If the "
-                "offset is 00, the normal GotoXY command is used.  Otherwise the GotoXY command "
-                "is followed by (row*lcdwidth) + column+GotoXYOffset.");
-  StartHexField(form_.Field(kCustomCharField), "Custom Char", 4, "",
-                "Command used for defining custom characters, in hex.  (Example: FE4E)");
-  StartHexField(form_.Field(kCustomStartField), "Custom Char Start", 2, "00",
-                "ASCII code, in hex, for the first custom character  (Example: 00)");
+  StartHex(Field(kClearField), "Clear Screen", 4, "",
+           "Command to clear the LCD display, in hex.  (Example: FE58)");
+  StartHex(Field(kHideCursorField), "Hide Cursor", 8, "",
+           "Command(s) for hiding the cursor on the LCD display, in hex.  (Example: FE54FE4B)");
+  StartHex(Field(kGotoField), "GotoXY", 4, "",
+           "Command for setting the cursor position, in hex.  (Example: FE47)");
+  StartHex(Field(kGotoOffsetField), "GotoXY Offset", 2, "00",
+           "Used for LCDs that use a one-byte position for the GotoXY command.  If the offset is "
+           "00, the normal GotoXY command is used.  Otherwise the GotoXY command is followed by "
+           "(row*lcdwidth) + column+GotoXYOffset.");
+  StartHex(Field(kCustomCharField), "Custom Char", 4, "",
+           "Command used for defining custom characters, in hex.  (Example: FE4E)");
+  StartHex(Field(kCustomStartField), "Custom Char Start", 2, "00",
+           "ASCII code, in hex, for the first custom character  (Example: 00)");
 }
 
 // The option whose code is `code`; when none is, the one whose code is `fallbackCode`.
 void LcdDefinitions::SelectCode(uint8_t field, TextView code, TextView fallbackCode) {
-  SettingsField& choice = form_.Field(field);
-  const uint8_t fallback = FindOption(choice.optionCodes, fallbackCode, 1, choice.count);
-  choice.selection = FindOption(choice.optionCodes, code, fallback, choice.count);
+  SettingsField& choice = Field(field);
+  const uint8_t fallback = FindOption(choice.options, fallbackCode, 1, choice.count);
+  choice.selection = FindOption(choice.options, code, fallback, choice.count);
 }
 
 IniText LcdDefinitions::ReadText(TextView section, uint8_t key, TextView fallback) {
@@ -248,21 +220,22 @@ IniText LcdDefinitions::ReadNumberText(TextView section, uint8_t key, int16_t fa
 
 // Command texts are taken as they stand, cut only to what the field can hold.
 void LcdDefinitions::ReadCommand(uint8_t field, TextView section, uint8_t key, TextView fallback) {
-  form_.Field(field).HexText().Assign(ReadText(section, key, fallback).View());
+  Field(field).hexText.Assign(ReadText(section, key, fallback).View());
 }
 
 // The byte is shown as two digits; a number outside 0 to 255 shows its low 8 bits, the byte that
 // the readers of zor.ini take from it as well.
 void LcdDefinitions::ReadHexByte(uint8_t field, TextView section, uint8_t key, uint8_t fallback) {
   const int16_t value = ini_.IniReadInteger(Library(), section, Key(key), fallback);
-  form_.Field(field).HexText().Assign(ByteToHex(uint8_t(value)).View());
+  Field(field).hexText.Assign(ByteToHex(uint8_t(value)).View());
 }
 
-void LcdDefinitions::ReadLcdDefinition(TextView name) {
+IniProblem LcdDefinitions::ReadLcdDefinition(TextView name) {
   DefinitionName cut{};
   cut.Assign(name);
   ReadChoices(cut.View());
   ReadCommands(cut.View());
+  return ini_.IniCheck(Library());
 }
 
 // A value that matches none of a field's codes selects the choice that replaces it on writing.
@@ -301,7 +274,7 @@ void LcdDefinitions::ReadCommands(TextView section) {
 
 void LcdDefinitions::WriteKey(TextView file, TextView section, uint8_t key) {
   const KeyPlace place = kKeyPlaces[key];
-  const TextView value = StoredText(form_.Field(place.field));
+  const TextView value = Field(place.field).Code();
   switch (place.stored) {
     case Stored::kText:
       ini_.IniWriteString(file, section, Key(key), value);
@@ -320,19 +293,23 @@ void LcdDefinitions::WriteKey(TextView file, TextView section, uint8_t key) {
   }
 }
 
-void LcdDefinitions::WriteLcdDefinition(TextView file, TextView section) {
+void LcdDefinitions::WriteLcdKeys(TextView file, TextView section) {
   for (uint8_t key = 0; key < kLcdKeyCount; ++key) WriteKey(file, section, key);
-  ini_.IniWriteString(file, View(kMarker), View(kMarker), View(kMarker));
 }
 
-void LcdDefinitions::StoreLcdDefinition(TextView name, uint8_t number) {
+bool LcdDefinitions::WriteLcdDefinition(TextView file, TextView section) {
+  WriteLcdKeys(file, section);
+  return ini_.IniSave(file) == IniEngine::kSaved;
+}
+
+bool LcdDefinitions::StoreLcdDefinition(TextView name, uint8_t number) {
   DefinitionName cut{};
   cut.Assign(name);
   ini_.IniWriteString(Library(), View(kLcdListSection), ListKey(number).View(), cut.View());
-  WriteLcdDefinition(Library(), cut.View());
+  return WriteLcdDefinition(Library(), cut.View());
 }
 
-void LcdDefinitions::LoadLcdList() {
+IniProblem LcdDefinitions::LoadLcdList() {
   count_ = 0;
   bool run = true;
   for (uint8_t number = 1; number <= kMaxDefinitions; ++number) {
@@ -343,34 +320,28 @@ void LcdDefinitions::LoadLcdList() {
     run = run && !slot.Empty();
     if (run) ++count_;
   }
+  return ini_.IniCheck(Library());
 }
 
 // ---- The menu ----
 
-void LcdDefinitions::LcdDefinitionsMenu(LcdConfiguration& configuration,
-                                        SettingsForm& configurationForm) {
+bool LcdDefinitions::LcdDefinitionsMenu() {
+  bool deleted = false;
   uint8_t choice = kEditItem;
   for (;;) {
-    LoadLcdList();
+    const IniProblem problem = LoadLcdList();
+    if (problem != IniProblem::kNone) {
+      TellLoadProblem(ui_, Library(), problem);
+      return deleted;
+    }
     choice = ui_.MenuBox(kMenuForeground, kMenuBackground, kMenuSelectedForeground,
                          kMenuSelectedBackground, kSingleLineFrame, TextView{"", 0}, kMenuItems,
                          kMenuItemCount, choice);
-    if (choice == 0) return;
+    if (choice == 0) return deleted;
     if (choice == kAddItem) AddLcdDefinition();
     if (choice == kEditItem) EditLcdDefinition();
-    if (choice == kDeleteItem) DeleteLcdDefinition(configuration, configurationForm);
+    if (choice == kDeleteItem && DeleteLcdDefinition()) deleted = true;
   }
-}
-
-void LcdDefinitions::ShowNotice(uint8_t x, const char* text) {
-  ui_.ChoiceBox(x, kDialogTop, kDialogRight, kDialogForeground, kDialogBackground, TextView{"", 0},
-                View(text), 0, View("Back"), TextView{"", 0}, 1);
-}
-
-bool LcdDefinitions::AnswerIsYes(const char* question) {
-  return ui_.ChoiceBox(kQuestionLeft, kDialogTop, kDialogRight, kDialogForeground,
-                       kDialogBackground, TextView{"", 0}, View(question), 1, View("Yes"),
-                       View("No"), kYesButton) == kYesButton;
 }
 
 // The names of the list as a menu, the first one selected; 0 for Esc.
@@ -379,24 +350,16 @@ uint8_t LcdDefinitions::ChooseLcd() {
                      kMenuSelectedBackground, kSingleLineFrame, TextView{"", 0}, names_, count_, 1);
 }
 
-// A name already in the list, in any letter case, cannot be taken again: sections are found
-// without regard to case. Nor can the list section's own name or the engine's marker word, which
-// the engine would take for them.
-bool LcdDefinitions::NameRefused(TextView name) const {
-  if (SameIgnoringCase(name, View(kLcdListSection)) || SameIgnoringCase(name, View(kMarker))) {
-    return true;
-  }
-  for (uint8_t number = 1; number <= count_; ++number) {
-    if (SameIgnoringCase(name, LcdName(number).View())) return true;
-  }
-  return false;
+// A save that failed leaves the library as it was, and the menu shows it so.
+void LcdDefinitions::Store(TextView name, uint8_t number) {
+  if (!StoreLcdDefinition(name, number)) TellSaveFailed(ui_, Library());
 }
 
 void LcdDefinitions::AddLcdDefinition() {
   if (count_ >= kMaxDefinitions) {
-    ShowNotice(kNoticeLeft,
-               "Limit of 20 LCD definitions has been reached.  Delete some unused entries and try "
-               "again.");
+    ShowNotice(ui_, kNoticeLeft,
+               View("Limit of 20 LCD definitions has been reached.  Delete some unused entries "
+                    "and try again."));
     return;
   }
   BoundedString<255> name{};
@@ -404,55 +367,54 @@ void LcdDefinitions::AddLcdDefinition() {
                View(" Add LCD Defnition "), View("Enter a name for your LCD character display."),
                kDefinitionNameLength);
   if (name.Empty()) return;
-  if (NameRefused(name.View())) {
-    ShowNotice(kNoticeLeft,
-               "Names for LCD character displays need to be unique.  Please try again.");
+  if (NameRefused(name.View(), View(kLcdListSection), names_, count_)) {
+    ShowNotice(ui_, kNoticeLeft,
+               View("Names for LCD character displays need to be unique.  Please try again."));
     return;
   }
   ResetLcdDefinitionForm();
   EditSettingsForm(ui_, form_, kLcdDefinitionFields);  // the question comes whatever it reports
-  if (!AnswerIsYes("Save new LCD entry?")) return;
-  ++count_;
-  StoreLcdDefinition(name.View(), count_);
+  if (!AnswerIsYes(ui_, View("Save new LCD entry?"))) return;
+  Store(name.View(), uint8_t(count_ + 1));
 }
 
 void LcdDefinitions::EditLcdDefinition() {
   if (count_ == 0) {
-    ShowNotice(kEmptyNoticeLeft, "There are no existing LCDs to edit.");
+    ShowNotice(ui_, kShortNoticeLeft, View("There are no existing LCDs to edit."));
     return;
   }
   const uint8_t number = ChooseLcd();
   if (number == 0) return;
   ResetLcdDefinitionForm();
   ReadLcdDefinition(LcdName(number).View());
-  if (EditSettingsForm(ui_, form_, kLcdDefinitionFields) && AnswerIsYes("Save Changes?")) {
-    StoreLcdDefinition(LcdName(number).View(), number);
+  if (EditSettingsForm(ui_, form_, kLcdDefinitionFields) &&
+      AnswerIsYes(ui_, View("Save Changes?"))) {
+    Store(LcdName(number).View(), number);
   }
 }
 
-void LcdDefinitions::DeleteLcdDefinition(LcdConfiguration& configuration,
-                                         SettingsForm& configurationForm) {
+bool LcdDefinitions::DeleteLcdDefinition() {
   if (count_ == 0) {
-    ShowNotice(kEmptyNoticeLeft, "There are no LCDs to delete.");
-    return;
+    ShowNotice(ui_, kShortNoticeLeft, View("There are no LCDs to delete."));
+    return false;
   }
   const uint8_t number = ChooseLcd();
-  if (number == 0 || !AnswerIsYes("Are you sure?")) return;
-  RemoveFromLibrary(number);
-  configuration.BuildLcdConfiguration(configurationForm);
+  if (number == 0 || !AnswerIsYes(ui_, View("Are you sure?"))) return false;
+  if (RemoveFromLibrary(number)) return true;
+  TellSaveFailed(ui_, Library());
+  return false;
 }
 
 // Drops the definition's section and the whole list, then writes the list anew without the
 // entry: the engine appends the new list section at the end of the file.
-void LcdDefinitions::RemoveFromLibrary(uint8_t number) {
-  const TextView marker = View(kMarker);
-  ini_.IniWriteString(Library(), LcdName(number).View(), marker, marker);
-  ini_.IniWriteString(Library(), View(kLcdListSection), marker, marker);
+bool LcdDefinitions::RemoveFromLibrary(uint8_t number) {
+  ini_.IniDeleteSection(Library(), LcdName(number).View());
+  ini_.IniDeleteSection(Library(), View(kLcdListSection));
   for (uint8_t entry = 1; entry <= count_; ++entry) {
     if (entry == number) continue;
     const uint8_t renumbered = entry < number ? entry : uint8_t(entry - 1);
     ini_.IniWriteString(Library(), View(kLcdListSection), ListKey(renumbered).View(),
                         LcdName(entry).View());
   }
-  ini_.IniWriteString(Library(), marker, marker, marker);
+  return ini_.IniSave(Library()) == IniEngine::kSaved;
 }

@@ -6,11 +6,9 @@
 
 #include "common/config_records.h"  // kMaxDefinitions
 #include "pc/pc.h"                  // TextView
-#include "zorcfg/form.h"            // SettingsForm
+#include "zorcfg/form.h"            // SettingsField
 #include "zorcfg/ini.h"             // IniEngine
 #include "zorcfg/ui.h"              // TextUi, MenuItem
-
-class LcdConfiguration;
 
 constexpr uint8_t kLcdDefinitionFields = 13;
 
@@ -20,36 +18,41 @@ class LcdDefinitions {
  public:
   LcdDefinitions(IniEngine& ini, TextUi& ui);
 
-  // The menu of the main menu item "Add/Edit LCD Defs", until Esc. After a deletion the LCD
-  // configuration form is built again from the files.
-  void LcdDefinitionsMenu(LcdConfiguration& configuration, SettingsForm& configurationForm);
+  // The menu of the main menu item "Add/Edit LCD Defs", until Esc; true when a definition was
+  // deleted from the library (the configuration form then offers it no more). A library that
+  // cannot be read is told about and not offered.
+  bool LcdDefinitionsMenu();
 
   // The definition form with its initial values: the defaults' choices, empty commands.
   void ResetLcdDefinitionForm();
-  // Fills the form from the section `name` (cut to 20 characters) of the library.
-  void ReadLcdDefinition(TextView name);
-  // Writes the form's fourteen keys into `section` of `file` and saves that file.
-  void WriteLcdDefinition(TextView file, TextView section);
-  // Sets list entry `number` to `name` (cut to 20 characters) and writes the definition there.
-  void StoreLcdDefinition(TextView name, uint8_t number);
+  // Fills the form from the section `name` (cut to 20 characters) of the library; what the
+  // engine tells about the library.
+  IniProblem ReadLcdDefinition(TextView name);
+  // Writes the form's fourteen keys into `section` of `file`, unsaved.
+  void WriteLcdKeys(TextView file, TextView section);
+  // The keys, then a save of the file; true when it was saved.
+  bool WriteLcdDefinition(TextView file, TextView section);
+  // Sets list entry `number` to `name` (cut to 20 characters) and writes the definition there;
+  // true when ZORLCD.INI was saved.
+  bool StoreLcdDefinition(TextView name, uint8_t number);
   // Reads the twenty list entries again; the count is the run of non-empty ones from the first.
-  void LoadLcdList();
+  // A library that cannot be used reads as empty.
+  IniProblem LoadLcdList();
 
   uint8_t LcdCount() const { return count_; }
   const MenuItem& LcdName(uint8_t number) const { return names_[number - 1]; }
-  const SettingsForm& DefinitionForm() const { return form_; }
-  SettingsForm& DefinitionForm() { return form_; }
+  const MenuItem* LcdNames() const { return names_; }
+  SettingsField* DefinitionForm() { return form_; }
 
  private:
   void AddLcdDefinition();
   void EditLcdDefinition();
-  void DeleteLcdDefinition(LcdConfiguration& configuration, SettingsForm& configurationForm);
-  void RemoveFromLibrary(uint8_t number);
-  bool NameRefused(TextView name) const;
+  bool DeleteLcdDefinition();
+  bool RemoveFromLibrary(uint8_t number);
+  void Store(TextView name, uint8_t number);
   uint8_t ChooseLcd();
-  void ShowNotice(uint8_t x, const char* text);
-  bool AnswerIsYes(const char* question);
 
+  SettingsField& Field(uint8_t number);
   void ResetChoiceFields();
   void ResetHexFields();
   void ReadChoices(TextView section);
@@ -63,7 +66,7 @@ class LcdDefinitions {
 
   IniEngine& ini_;
   TextUi& ui_;
-  SettingsForm form_;
+  SettingsField form_[kLcdDefinitionFields];
   MenuItem names_[kMaxDefinitions];
   uint8_t count_;
 };

@@ -2,13 +2,14 @@
 // zor.ini that ends every run.
 #include "zorcfg/zorcfg.h"
 
+#include <cstring>  // memset
+
 #include "common/bounded_string.h"  // View
 #include "common/config_records.h"  // file, section and key names
 #include "pc/pc.h"                  // heap blocks, standard output, text attribute
+#include "zorcfg/dialogs.h"         // TellLoadProblem, TellSaveFailed
 
 namespace {
-
-constexpr char kMarker[] = "NILL";
 
 constexpr uint8_t kScreenAttribute = 0x97;  // light grey on light blue, blinking off
 constexpr uint8_t kTitleAttribute = 0xF0;   // black on white, blinking off
@@ -37,8 +38,10 @@ constexpr MenuItem kMainItems[kMainItemCount] = {
     ConstantText<MenuItem::kCapacity>("Add/Remove Gamepad Defs"),
     ConstantText<MenuItem::kCapacity>("Quit                   ")};
 
-constexpr uint16_t kFormBytes = sizeof(SettingsForm);
-static_assert(2 * sizeof(SettingsForm) <= UINT16_MAX, "both forms fit one heap block");
+constexpr uint16_t kLcdFormBytes = sizeof(LcdConfigurationForm);
+constexpr uint16_t kGamepadFormBytes = sizeof(GamepadConfigurationForm);
+static_assert(sizeof(LcdConfigurationForm) + sizeof(GamepadConfigurationForm) <= UINT16_MAX,
+              "both forms fit one heap block");
 
 TextView ActiveConfig() {
   return View(kActiveConfigBase);
@@ -59,8 +62,7 @@ void Zorcfg::Main() {
   }
   ui_.SetBlink(0);
   ui_.OpenWindow(1, 1, 80, 25);  // keeps the DOS screen; the window is the whole screen
-  lcdConfiguration_.BuildLcdConfiguration(*lcdForm_);
-  gamepadDefinitions_.BuildGamepadConfiguration(*gamepadForm_);
+  BuildForms();
   RunMainMenu();
   WriteConfiguration();
   ui_.PopScreen();  // the menu gave the DOS screen back already: nothing is left to pop
@@ -70,17 +72,29 @@ void Zorcfg::Main() {
 
 // Both forms must fit into one free block before either is taken.
 bool Zorcfg::AllocateForms() {
-  if (PcLargestFreeBlock() < uint32_t(2) * kFormBytes) return false;
-  lcdForm_ = static_cast<SettingsForm*>(PcAllocate(kFormBytes));
-  gamepadForm_ = static_cast<SettingsForm*>(PcAllocate(kFormBytes));
+  if (PcLargestFreeBlock() < uint32_t(kLcdFormBytes) + kGamepadFormBytes) return false;
+  lcdForm_ = static_cast<LcdConfigurationForm*>(PcAllocate(kLcdFormBytes));
+  gamepadForm_ = static_cast<GamepadConfigurationForm*>(PcAllocate(kGamepadFormBytes));
+  memset(lcdForm_, 0, kLcdFormBytes);
+  memset(gamepadForm_, 0, kGamepadFormBytes);
   return true;
 }
 
 void Zorcfg::FreeForms() {
-  PcRelease(gamepadForm_, kFormBytes);
-  PcRelease(lcdForm_, kFormBytes);
+  PcRelease(gamepadForm_, kGamepadFormBytes);
+  PcRelease(lcdForm_, kLcdFormBytes);
   gamepadForm_ = nullptr;
   lcdForm_ = nullptr;
+}
+
+// What could not be read is told once the main screen stands.
+void Zorcfg::BuildForms() {
+  startChecks_[0] = lcdConfiguration_.BuildLcdConfiguration(*lcdForm_);
+  startChecks_[1] = gamepadDefinitions_.BuildGamepadConfiguration(*gamepadForm_);
+}
+
+void Zorcfg::TellLoadProblem(const FileCheck& check) {
+  if (check.problem != IniProblem::kNone) ::TellLoadProblem(ui_, check.base, check.problem);
 }
 
 void Zorcfg::DrawMainScreen() {
@@ -94,6 +108,10 @@ void Zorcfg::DrawMainScreen() {
 // last stays highlighted.
 void Zorcfg::RunMainMenu() {
   DrawMainScreen();
+  TellLoadProblem(startChecks_[0]);
+  if (!SameIgnoringCase(startChecks_[1].base, startChecks_[0].base)) {
+    TellLoadProblem(startChecks_[1]);
+  }
   uint8_t highlighted = kLcdConfigurationItem;
   for (;;) {
     const uint8_t choice = ui_.MenuBox(kMenuForeground, kMenuBackground, kMenuSelectedForeground,
@@ -107,16 +125,20 @@ void Zorcfg::RunMainMenu() {
   ui_.PopScreen();  // the DOS screen is back before zor.ini is written
 }
 
+// A deletion of an LCD definition builds the LCD configuration form again, so that it offers the
+// library as it now stands (and the choices stored in zor.ini).
 void Zorcfg::RunChoice(uint8_t choice) {
   switch (choice) {
     case kLcdConfigurationItem:
-      EditSettingsForm(ui_, *lcdForm_, kLcdConfigurationFields);
+      EditSettingsForm(ui_, lcdForm_->fields, kLcdConfigurationFields);
       break;
     case kLcdDefinitionsItem:
-      lcdDefinitions_.LcdDefinitionsMenu(lcdConfiguration_, *lcdForm_);
+      if (lcdDefinitions_.LcdDefinitionsMenu()) {
+        TellLoadProblem(lcdConfiguration_.BuildLcdConfiguration(*lcdForm_));
+      }
       break;
     case kGamepadConfigurationItem:
-      EditSettingsForm(ui_, *gamepadForm_, kGamepadFormFields);
+      EditSettingsForm(ui_, &gamepadForm_->field, kGamepadFormFields);
       break;
     case kGamepadDefinitionsItem:
       gamepadDefinitions_.GamepadDefinitionsMenu();
@@ -124,17 +146,44 @@ void Zorcfg::RunChoice(uint8_t choice) {
   }
 }
 
-void Zorcfg::SaveActiveConfig() {
-  ini_.IniWriteString(ActiveConfig(), View(kMarker), View(kMarker), View(kMarker));
-}
-
 // Done at the end of every run, whatever was changed: the chosen definitions are copied from
-// the libraries as they stand now. The exit save of the engine writes zor.ini once more.
+// the libraries as they stand now, and all of zor.ini's changes go into one cache that is saved
+// twice (so that ZOR.BAK ends equal to ZOR.INI); the exit save of the engine writes it once more.
+// A form built from a file that could not be read, or a definition that cannot be read now,
+// writes nothing; when zor.ini itself cannot be read or saved, it stays as it is.
 void Zorcfg::WriteConfiguration() {
   ini_.IniDropCache();
-  lcdConfiguration_.ApplyLcdConfiguration(*lcdForm_);
-  WriteGamepadConfiguration();
-  SaveActiveConfig();
+  bool lcd = lcdForm_->usable != 0;
+  if (lcd) {
+    const IniProblem problem = lcdConfiguration_.ReadChosenDefinition(*lcdForm_);
+    TellLoadProblem(FileCheck{problem, View(kLcdLibraryBase)});
+    lcd = problem == IniProblem::kNone;
+  }
+  const bool gamepad = gamepadForm_->usable != 0 && ReadChosenGamepad();
+  ini_.IniDropCache();
+  if (!lcd && !gamepad) return;
+  const IniProblem problem = ini_.IniCheck(ActiveConfig());
+  if (problem != IniProblem::kNone) {
+    TellLoadProblem(FileCheck{problem, ActiveConfig()});
+    ini_.IniDropCache();
+    return;
+  }
+  if (lcd) lcdConfiguration_.ApplyLcdConfiguration(*lcdForm_);
+  if (gamepad) WriteGamepadConfiguration();
+  if (ini_.IniSave(ActiveConfig()) != IniEngine::kSaved ||
+      ini_.IniSave(ActiveConfig()) != IniEngine::kSaved) {
+    TellSaveFailed(ui_, ActiveConfig());
+  }
+}
+
+// The chosen gamepad's definition into the working definition; false when the library cannot
+// be read.
+bool Zorcfg::ReadChosenGamepad() {
+  const TextView name = GamepadDefinitions::ChosenGamepadName(*gamepadForm_);
+  if (name.length == 0) return true;
+  const IniProblem problem = gamepadDefinitions_.ReadGamepadDefinition(name);
+  TellLoadProblem(FileCheck{problem, View(kGamepadLibraryBase)});
+  return problem == IniProblem::kNone;
 }
 
 void Zorcfg::WriteGamepadConfiguration() {
@@ -146,8 +195,5 @@ void Zorcfg::WriteGamepadConfiguration() {
     return;
   }
   ini_.IniWriteString(ActiveConfig(), section, View(kNameKey), name);
-  SaveActiveConfig();
-  gamepadDefinitions_.ReadGamepadDefinition(name);  // loads ZORGP.INI into the cache
-  ini_.IniDropCache();
-  gamepadDefinitions_.WriteGamepadDefinition(ActiveConfig(), section);
+  gamepadDefinitions_.WriteGamepadKeys(ActiveConfig(), section);
 }

@@ -5,7 +5,6 @@
 #include <cstdint>  // fixed widths
 
 #include "common/serial.h"        // UartDriver
-#include "zorcfg/form.h"          // SettingsForm
 #include "zorcfg/gamepad_defs.h"  // GamepadDefinitions
 #include "zorcfg/ini.h"           // IniEngine
 #include "zorcfg/lcd_config.h"    // LcdConfiguration
@@ -25,12 +24,14 @@ class Zorcfg {
  private:
   bool AllocateForms();
   void FreeForms();
+  void BuildForms();
   void RunMainMenu();
   void DrawMainScreen();
   void RunChoice(uint8_t choice);
+  void TellLoadProblem(const FileCheck& check);
   void WriteConfiguration();
+  bool ReadChosenGamepad();
   void WriteGamepadConfiguration();
-  void SaveActiveConfig();
 
   IniEngine ini_;
   TextUi ui_;
@@ -39,6 +40,7 @@ class Zorcfg {
   LcdConfiguration lcdConfiguration_;
   GamepadDefinitions gamepadDefinitions_;
   // The two configuration forms, on the heap for the whole run.
-  SettingsForm* lcdForm_ = nullptr;
-  SettingsForm* gamepadForm_ = nullptr;
+  LcdConfigurationForm* lcdForm_ = nullptr;
+  GamepadConfigurationForm* gamepadForm_ = nullptr;
+  FileCheck startChecks_[2] = {};  // what the forms were built from at the start
 };

@@ -40,32 +40,29 @@ uint16_t Char(char c) {
   return MakeWord(0x1E, uint8_t(c));
 }
 
-std::string Text(const OptionLabel& label) {
-  return std::string(label.cells, label.length);
+std::string Text(const HexText& text) {
+  return std::string(text.cells, text.length);
 }
 
-void FillChoice(SettingsField& field, const char* label, std::initializer_list<const char*> options,
-                uint8_t selection, const char* help) {
-  field.label.Assign(label);
-  field.kind = kChoiceField;
-  field.count = 0;
-  for (const char* option : options) {
-    field.optionLabels[field.count].Assign(option);
-    field.optionCodes[field.count].Assign(option);
-    ++field.count;
-  }
-  field.selection = selection;
-  field.help.Assign(help);
+// A form as a caller fills it: the fields, and the options they read in place.
+struct TestForm {
+  SettingsField fields[kMaxFormFields] = {};
+  std::vector<std::vector<FieldOption>> options;
+
+  SettingsField& Field(uint8_t number) { return fields[number - 1]; }
+};
+
+void FillChoice(TestForm& form, uint8_t number, const char* label,
+                std::initializer_list<const char*> options, uint8_t selection, const char* help) {
+  std::vector<FieldOption>& list = form.options.emplace_back();
+  for (const char* option : options) list.push_back(FieldOption{View(option), View(option)});
+  StartChoiceField(form.Field(number), View(label), View(help), list.data(), uint8_t(list.size()));
+  form.Field(number).selection = selection;
 }
 
-void FillHex(SettingsField& field, const char* label, const char* text, uint8_t digits,
+void FillHex(TestForm& form, uint8_t number, const char* label, const char* text, uint8_t digits,
              const char* help) {
-  field.label.Assign(label);
-  field.kind = kHexTextField;
-  field.count = digits;
-  field.optionLabels[0].Assign(text);
-  field.selection = 1;
-  field.help.Assign(help);
+  StartHexField(form.Field(number), View(label), View(help), digits, View(text));
 }
 
 const char kSpeedHelp[] = "Bits per second of the serial line to the LCD.";
@@ -90,17 +87,18 @@ class FormTest : public ::testing::Test {
 
   // Four fields: an eight-way choice, a 4-digit hex text, a single option, a 2-digit hex text.
   void ResetForm() {
-    form = std::make_unique<SettingsForm>();
-    FillChoice(form->Field(1), "Bits per second",
+    form = std::make_unique<TestForm>();
+    form->options.reserve(2);  // the fields point into these lists
+    FillChoice(*form, 1, "Bits per second",
                {"300", "1200", "2400", "9600", "19200", "38400", "57600", "115200"}, 4, kSpeedHelp);
-    FillHex(form->Field(2), "Clear Screen", "", 4, kClearHelp);
-    FillChoice(form->Field(3), "Gamepad", {"Disabled"}, 1, kGamepadHelp);
-    FillHex(form->Field(4), "GotoXY Offset", "0", 2, "Offset of the one-byte position.");
+    FillHex(*form, 2, "Clear Screen", "", 4, kClearHelp);
+    FillChoice(*form, 3, "Gamepad", {"Disabled"}, 1, kGamepadHelp);
+    FillHex(*form, 4, "GotoXY Offset", "0", 2, "Offset of the one-byte position.");
   }
 
   bool Edit(std::initializer_list<uint16_t> keys) {
     for (uint16_t key : keys) pc.Keyboard().Type(key);
-    return EditSettingsForm(host->ui, *form, kFields);
+    return EditSettingsForm(host->ui, form->fields, kFields);
   }
   void After(sim::Nanos delay, std::function<void()> action) {
     pc.ScheduleAfter(delay, std::move(action));
@@ -115,7 +113,7 @@ class FormTest : public ::testing::Test {
   static constexpr uint8_t kFields = 4;
   sim::Machine pc;
   Host* host = nullptr;
-  std::unique_ptr<SettingsForm> form;
+  std::unique_ptr<TestForm> form;
 };
 
 // The screen's cells as captured while the editor waits for a key.
@@ -133,7 +131,7 @@ TEST_F(FormTest, LayoutOfFramesFieldsAndHelp) {
     shown = Capture(pc);
     pc.Keyboard().Type(kEsc);
   });
-  EXPECT_FALSE(EditSettingsForm(host->ui, *form, kFields));
+  EXPECT_FALSE(EditSettingsForm(host->ui, form->fields, kFields));
   const std::string& picture = shown.picture;
 
   // The frame: half blocks above and below, full blocks at window columns 1, 50 and 78.
@@ -199,8 +197,8 @@ TEST_F(FormTest, MovingBetweenFieldsHighlightsHelpsAndSetsBlink) {
       pc.Keyboard().Type(kEsc);
     });
   });
-  EXPECT_TRUE(EditSettingsForm(host->ui, *form, kFields));
-  EXPECT_EQ(Text(form->Field(2).optionLabels[0]), "FE58");
+  EXPECT_TRUE(EditSettingsForm(host->ui, form->fields, kFields));
+  EXPECT_EQ(Text(form->Field(2).hexText), "FE58");
   EXPECT_EQ(form->Field(3).selection, 1);
 
   // On the empty hex field: its four places in white on red, the cursor on the first, blinking.
@@ -244,7 +242,7 @@ TEST_F(FormTest, ChoiceOptionsAreShownInPlaceAndDoNotWrap) {
       pc.Keyboard().Type(kEsc);
     });
   });
-  EXPECT_TRUE(EditSettingsForm(host->ui, *form, kFields));
+  EXPECT_TRUE(EditSettingsForm(host->ui, form->fields, kFields));
   EXPECT_EQ(form->Field(1).selection, 7);
   EXPECT_EQ(last.Text(Column(28), Row(3), 20), "115200" + std::string(14, ' ')) << last.picture;
   EXPECT_TRUE(last.AttributeRun(Column(28), Row(3), 6, 0x4F));
@@ -281,10 +279,10 @@ TEST_F(FormTest, KeysChangeTheFormAndReportAChange) {
     ResetForm();
     for (uint16_t key : cases[i].keys) pc.Keyboard().Type(key);
     const Case& c = cases[i];
-    EXPECT_EQ(EditSettingsForm(host->ui, *form, kFields), c.changed) << "case " << i;
+    EXPECT_EQ(EditSettingsForm(host->ui, form->fields, kFields), c.changed) << "case " << i;
     EXPECT_EQ(form->Field(1).selection, c.speed) << "case " << i;
-    EXPECT_EQ(Text(form->Field(2).optionLabels[0]), c.clear) << "case " << i;
-    EXPECT_EQ(Text(form->Field(4).optionLabels[0]), c.offset) << "case " << i;
+    EXPECT_EQ(Text(form->Field(2).hexText), c.clear) << "case " << i;
+    EXPECT_EQ(Text(form->Field(4).hexText), c.offset) << "case " << i;
     EXPECT_EQ(form->Field(3).selection, 1) << "case " << i;
   }
 }
@@ -294,10 +292,11 @@ TEST_F(FormTest, EscAtOnceLeavesFormScreenAndWindowAsTheyWere) {
   PcSetWindow(3, 3, 70, 20);
   PcGotoXY(5, 6);
   PcSetTextAttribute(0x1E);
-  const auto copy = std::make_unique<SettingsForm>(*form);
+  SettingsField copy[kFields];
+  memcpy(copy, form->fields, sizeof(copy));
   const Screen before = Capture(pc);
   EXPECT_FALSE(Edit({kEsc}));
-  EXPECT_EQ(memcmp(copy.get(), form.get(), sizeof(SettingsForm)), 0);
+  EXPECT_EQ(memcmp(copy, form->fields, sizeof(copy)), 0);
   const Screen after = Capture(pc);
   EXPECT_TRUE(after == before) << after.picture;
   uint8_t left, top, right, bottom;
@@ -318,22 +317,18 @@ TEST_F(FormTest, BlinkingStaysAsTheLastFieldLeftIt) {
 
 // ---- Conversions ----
 
-std::vector<OptionCode> Codes(std::initializer_list<const char*> texts) {
-  std::vector<OptionCode> codes;
-  for (const char* text : texts) {
-    OptionCode code{};
-    code.Assign(text);
-    codes.push_back(code);
-  }
-  return codes;
+std::vector<FieldOption> Codes(std::initializer_list<const char*> texts) {
+  std::vector<FieldOption> options;
+  for (const char* text : texts) options.push_back(FieldOption{TextView{"", 0}, View(text)});
+  return options;
 }
 
 TEST(FormConversionTest, FindOptionMatchesTheExactCodeOrGivesTheDefault) {
-  const std::vector<OptionCode> speeds =
+  const std::vector<FieldOption> speeds =
       Codes({"300", "1200", "2400", "9600", "19200", "38400", "57600", "115200"});
-  const std::vector<OptionCode> repeated = Codes({"A", "B", "A", "1234567890"});
+  const std::vector<FieldOption> repeated = Codes({"A", "B", "A", "1234567890"});
   struct Case {
-    const std::vector<OptionCode>& codes;
+    const std::vector<FieldOption>& codes;
     const char* value;
     uint8_t defaultIndex, count, expected;
   };

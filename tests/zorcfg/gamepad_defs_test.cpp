@@ -142,7 +142,7 @@ class GamepadDefsTest : public ::testing::Test {
     TextUi ui;
     UartDriver uart;
     GamepadDefinitions gamepads{ini, ui, uart};
-    SettingsForm form;
+    GamepadConfigurationForm form;
     void Main() {}
   };
 
@@ -176,10 +176,10 @@ class GamepadDefsTest : public ::testing::Test {
   bool Shows(const std::string& text) { return Screen().find(text) != std::string::npos; }
 
   std::vector<std::string> FormOptions() {
-    const SettingsField& field = host->form.Field(1);
+    const SettingsField& field = host->form.field;
     std::vector<std::string> options;
     for (uint8_t i = 0; i < field.count; ++i) {
-      options.emplace_back(field.optionLabels[i].cells, field.optionLabels[i].length);
+      options.emplace_back(field.options[i].label.chars, field.options[i].label.length);
     }
     return options;
   }
@@ -260,22 +260,23 @@ class GamepadDefsTest : public ::testing::Test {
   }
 
   // What the configuration program does at its end with the gamepad form's choice.
+  // The definition is read first: the engine caches one file at a time.
   void WriteChosenGamepad() {
     const TextView zor = View(kActiveConfigBase);
     const TextView section = View(kGamepadSection);
-    const TextView nill = View("NILL");
-    Ini().IniDropCache();
     const TextView name = GamepadDefinitions::ChosenGamepadName(host->form);
+    if (name.length != 0) {
+      EXPECT_EQ(Gamepads().ReadGamepadDefinition(name), IniProblem::kNone);
+    }
+    Ini().IniDropCache();
     if (name.length == 0) {
       Ini().IniWriteString(zor, section, View(kNameKey), View(kNoDeviceName));
       Gamepads().EraseGamepadKeys(zor, section);
-      return;
+    } else {
+      Ini().IniWriteString(zor, section, View(kNameKey), name);
+      Gamepads().WriteGamepadKeys(zor, section);
     }
-    Ini().IniWriteString(zor, section, View(kNameKey), name);
-    Ini().IniWriteString(zor, nill, nill, nill);
-    Gamepads().ReadGamepadDefinition(name);
-    Ini().IniDropCache();
-    Gamepads().WriteGamepadDefinition(zor, section);
+    EXPECT_EQ(Ini().IniSave(zor), IniEngine::kSaved);
   }
 
   sim::Machine pc{LimitedRuns()};
@@ -375,6 +376,7 @@ TEST_F(GamepadDefsTest, ErasingRemovesTheSixteenKeysAndLeavesEverythingElse) {
                                "OTHER=kept", "[LCD]", "NAME=NONE"}));
   Start();
   Gamepads().EraseGamepadKeys(View("ZOR"), View("GAMEPAD"));
+  EXPECT_EQ(Ini().IniSave(View("ZOR")), IniEngine::kSaved);
   EXPECT_EQ(File("ZOR.INI"),
             Crlf({"[GAMEPAD]", "NAME=Old", "; a note", "OTHER=kept", "", "[LCD]", "NAME=NONE"}));
 }
@@ -400,9 +402,9 @@ TEST_F(GamepadDefsTest, FormOffersDisabledAndTheLibraryWithTheActiveNameSelected
     if (!c.zor.empty()) Drive().Put("ZOR.INI", Crlf(c.zor));
     Start();
     Gamepads().BuildGamepadConfiguration(host->form);
-    const SettingsField& field = host->form.Field(1);
-    EXPECT_TRUE(field.label.Equals("Gamepad"));
-    EXPECT_TRUE(field.help.Equals("Gamepad Type"));
+    const SettingsField& field = host->form.field;
+    EXPECT_EQ(std::string(field.label.chars, field.label.length), "Gamepad");
+    EXPECT_EQ(std::string(field.help.chars, field.help.length), "Gamepad Type");
     EXPECT_EQ(field.kind, kChoiceField);
     EXPECT_EQ(FormOptions(), (std::vector<std::string>{"Disabled", "Pad One", "Pad Two"}));
     EXPECT_EQ(field.selection, c.selection);
@@ -441,7 +443,7 @@ TEST_F(GamepadDefsTest, ChoiceOnTheFormReachesTheGamepadSectionOfZorIni) {
     Gamepads().BuildGamepadConfiguration(host->form);
     ASSERT_EQ(Chosen(), "Pad One");
     Type(c.keys);
-    EditSettingsForm(host->ui, host->form, kGamepadFormFields);
+    EditSettingsForm(host->ui, &host->form.field, kGamepadFormFields);
     EXPECT_EQ(Chosen(), c.chosen) << Screen();
     WriteChosenGamepad();
     EXPECT_EQ(File("ZOR.INI"), Crlf(top + c.gamepadSection));

@@ -336,7 +336,8 @@ TEST(IniExitTest, ProgramEndSavesTheCacheThenRunsTheEarlierLink) {
 }
 
 // The save sequence with one of its steps failing, from ZOR.INI and ZOR.BAK that hold old texts.
-TEST_F(IniTest, AFailedStepOfTheSaveStopsItThereAndKeepsWhatWasDone) {
+// Whatever step fails, ZOR.INI holds the old content, and the new one stays in ZOR.TMP.
+TEST_F(IniTest, AFailedStepOfTheSaveLeavesTheOldFileUnderItsName) {
   const std::string ini = Crlf({"[A]", "K=old"});
   const std::string bak = "older";
   const std::string saved = Crlf({"[A]", "K=new", "M=2"});
@@ -353,7 +354,7 @@ TEST_F(IniTest, AFailedStepOfTheSaveStopsItThereAndKeepsWhatWasDone) {
            {"close", sim::FileOp::kClose, 0, ini, bak, saved},
            {"delete of the backup", sim::FileOp::kDelete, 0, ini, bak, saved},
            {"rename to the backup", sim::FileOp::kRename, 0, ini, none, saved},
-           {"rename to the file", sim::FileOp::kRename, 1, none, ini, saved},
+           {"rename to the file: the backup goes back", sim::FileOp::kRename, 1, ini, none, saved},
        }) {
     pc_.End();
     Start();
@@ -372,19 +373,36 @@ TEST_F(IniTest, AFailedStepOfTheSaveStopsItThereAndKeepsWhatWasDone) {
   }
 }
 
-TEST_F(IniTest, AFailedLineWriteKeepsEveryLaterSaveOfThatCacheFromReplacingTheFile) {
+// The cache of a failed save is dropped: what is read next is what the disk holds, and a later
+// save starts from that.
+TEST_F(IniTest, AFailedSaveDropsItsChangesSoThatReadsShowTheFile) {
   const std::string old = Crlf({"[A]", "K=old"});
   Drive().Put("ZOR.INI", old);
   Write("ZOR", "A", "K", "new");
   Drive().FailNext(sim::FileOp::kWrite);
   EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
-  EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
   EXPECT_EQ(File("ZOR.INI"), old);
+  EXPECT_EQ(Read("ZOR", "A", "K"), "old");
 
-  Ini().IniDropCache();
   Write("ZOR", "A", "K", "again");
   EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
   EXPECT_EQ(File("ZOR.INI"), Crlf({"[A]", "K=again"}));
+  EXPECT_EQ(File("ZOR.BAK"), old);
+}
+
+// A file whose save would not leave a good copy: with no ZOR.INI, the backup is the last good
+// content and stays, whether the save succeeds or not.
+TEST_F(IniTest, ABackupWithoutItsFileIsNeverDeleted) {
+  Drive().Put("ZOR.BAK", "last good");
+  Write("ZOR", "A", "K", "1");
+  Drive().FailNext(sim::FileOp::kRename);
+  EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
+  EXPECT_EQ(File("ZOR.BAK"), "last good");
+  EXPECT_EQ(File("ZOR.INI"), "<none>");
+  Write("ZOR", "A", "K", "2");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[A]", "K=2"}));
+  EXPECT_EQ(File("ZOR.BAK"), "last good");
 }
 
 // A file that could not be opened, or was read only in part, is never replaced: no save of that
@@ -396,13 +414,13 @@ TEST_F(IniTest, ACacheOfAnIncompleteLoadIsNeverSaved) {
     const char* what;
     sim::FileOp op;
     int skip;
-    const char* firstKey;  // what the partial cache still answers
   };
-  for (const Case& c : std::vector<Case>{{"open", sim::FileOp::kOpen, 0, "<default>"},
-                                         {"second read", sim::FileOp::kRead, 1, "1"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"open", sim::FileOp::kOpen, 0}, {"second read", sim::FileOp::kRead, 1}}) {
     Drive().Put("ZOR.INI", content);
     Drive().FailNext(c.op, c.skip);
-    EXPECT_EQ(Read("ZOR", "A", "KEY10"), c.firstKey) << c.what;
+    EXPECT_EQ(Read("ZOR", "A", "KEY10"), "<default>") << c.what << ": nothing of it is used";
+    EXPECT_EQ(Ini().IniCheck(View("ZOR")), IniProblem::kUnreadable) << c.what;
     EXPECT_EQ(Read("ZOR", "A", "KEY49"), "<default>") << c.what;
     Write("ZOR", "A", "KEY49", "2");
     EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved) << c.what;
@@ -422,26 +440,46 @@ TEST_F(IniTest, ACacheOfAnIncompleteLoadIsNeverSaved) {
   EXPECT_EQ(File("ZOR.BAK"), content);
 }
 
-TEST_F(IniTest, AHeapTooSmallForTheWholeFileLeavesItAlone) {
-  const std::string content = Crlf({"[A]", "K=1", "L=" + std::string(250, 'l'), "M=3"});
-  Drive().Put("ZOR.INI", content);
+// The lines live outside the program's heap, so a file much larger than the heap is used
+// (a thousand sections); one whose lines need more than one segment is neither used nor
+// rewritten.
+TEST_F(IniTest, FilesLargerThanTheHeapAreCachedUpToOneSegment) {
+  std::string large;
+  for (int i = 0; i < 1000; ++i)
+    large += "[PAD" + std::to_string(i) + "]\r\nXNONE=" + std::to_string(i) + "\r\n";
+  std::string tooLarge;
+  for (int i = 0; i < 300; ++i)
+    tooLarge += "[S" + std::to_string(i) + "]\r\nK=" + std::string(240, 'v') + "\r\n";
   pc_.End();
-  Start(sim::ProgramLayout{256});
-  EXPECT_EQ(Read("ZOR", "A", "K"), "1");
-  EXPECT_EQ(Read("ZOR", "A", "M"), "<default>");
+  Start(sim::ProgramLayout{4096});
+  Drive().Put("ZORGP.INI", large);
+  EXPECT_EQ(Read("ZORGP", "PAD999", "XNONE"), "999");
+  EXPECT_EQ(Ini().IniCheck(View("ZORGP")), IniProblem::kNone);
+  Drive().Put("ZOR.INI", tooLarge);
+  EXPECT_EQ(Read("ZOR", "S0", "K"), "<default>");
+  EXPECT_EQ(Ini().IniCheck(View("ZOR")), IniProblem::kTooLarge);
+  Write("ZOR", "S0", "K", "short");
   EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
   pc_.End();
-  EXPECT_EQ(File("ZOR.INI"), content);
+  EXPECT_EQ(File("ZOR.INI"), tooLarge);
   EXPECT_FALSE(Drive().Exists("ZOR.TMP"));
 }
 
-TEST_F(IniTest, WithoutHeapForTheCacheReadsGiveDefaultsAndWritesDoNothing) {
+TEST_F(IniTest, WithoutDosMemoryForTheCacheReadsGiveDefaultsAndWritesDoNothing) {
   Drive().Put("ZOR.INI", Crlf({"[A]", "K=1"}));
-  pc_.End();
-  Start(sim::ProgramLayout{0});
+  std::vector<uint16_t> taken;  // every free DOS block, largest first
+  for (uint16_t size = 0x8000; size > 0; size = uint16_t(size / 2)) {
+    for (uint16_t segment = PcAllocateBlock(size); segment != 0; segment = PcAllocateBlock(size)) {
+      taken.push_back(segment);
+    }
+  }
   EXPECT_EQ(Read("ZOR", "A", "K"), "<default>");
+  EXPECT_EQ(Ini().IniCheck(View("ZOR")), IniProblem::kTooLarge);
   EXPECT_EQ(Write("ZOR", "A", "K", "2"), IniEngine::kNotSaved);
   EXPECT_EQ(Save("ZOR"), IniEngine::kNotSaved);
+  for (uint16_t segment : taken) PcFreeBlock(segment);
+  EXPECT_EQ(Read("ZOR", "A", "K"), "1") << "loaded once DOS has memory again";
+  Ini().IniDropCache();
   pc_.End();
   EXPECT_EQ(File("ZOR.INI"), Crlf({"[A]", "K=1"}));
   EXPECT_FALSE(Drive().Exists("ZOR.TMP"));

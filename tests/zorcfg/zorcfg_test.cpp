@@ -136,7 +136,7 @@ TEST_F(ZorcfgTest, EscAtOnceRewritesAHandEditedFileFromTheLibraries) {
 TEST_F(ZorcfgTest, TooLittleMemoryEndsWithTheMessageAndTouchesNoFile) {
   Put("ZORLCD.INI", kDisplay1Library);
   sim::ProgramLayout small;
-  small.heapBytes = 2 * sizeof(SettingsForm) - 16;
+  small.heapBytes = sizeof(LcdConfigurationForm) + sizeof(GamepadConfigurationForm) - 16;
 
   EXPECT_EQ(session.Run(small), 0);
 

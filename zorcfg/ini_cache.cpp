@@ -1,0 +1,68 @@
+// The INI engine's line cache: packed lines in a DOS block that grows by moving to a larger one.
+#include "zorcfg/ini_cache.h"
+
+namespace {
+
+constexpr uint16_t kFirstCapacity = 1024;  // bytes: a small zor.ini fits without growing
+constexpr uint16_t kParagraphBytes = 16;
+
+uint16_t ParagraphsFor(uint16_t bytes) {
+  return uint16_t((uint32_t(bytes) + kParagraphBytes - 1) / kParagraphBytes);
+}
+
+}  // namespace
+
+bool IniLineCache::Open() {
+  Close();
+  segment_ = PcAllocateBlock(ParagraphsFor(kFirstCapacity));
+  if (segment_ == 0) return false;
+  capacity_ = kFirstCapacity;
+  used_ = 0;
+  return true;
+}
+
+void IniLineCache::Close() {
+  if (segment_ != 0) PcFreeBlock(segment_);
+  segment_ = 0;
+  capacity_ = 0;
+  used_ = 0;
+}
+
+uint16_t IniLineCache::Read(uint16_t offset, IniText& line) const {
+  PcCopyFromFar(&line.length, At(offset), 1);
+  PcCopyFromFar(line.cells, At(uint16_t(offset + 1)), line.length);
+  return uint16_t(offset + 1 + line.length);
+}
+
+bool IniLineCache::Insert(uint16_t offset, TextView text) {
+  const uint8_t length =
+      text.length < IniText::kCapacity ? uint8_t(text.length) : IniText::kCapacity;
+  const uint16_t size = uint16_t(1 + length);
+  if (uint32_t(used_) + size > capacity_ && !Grow(uint32_t(used_) + size)) return false;
+  PcMoveFar(At(uint16_t(offset + size)), At(offset), uint16_t(used_ - offset));
+  PcCopyToFar(At(offset), &length, 1);
+  PcCopyToFar(At(uint16_t(offset + 1)), text.chars, length);
+  used_ = uint16_t(used_ + size);
+  return true;
+}
+
+void IniLineCache::Remove(uint16_t offset, uint16_t end) {
+  PcMoveFar(At(offset), At(end), uint16_t(used_ - end));
+  used_ = uint16_t(used_ - (end - offset));
+}
+
+// Twice the room, or what is needed if that is more, in a new block; the lines move over and the
+// old block goes back to DOS. A failure leaves the cache where it was.
+bool IniLineCache::Grow(uint32_t needed) {
+  if (needed > kLimitBytes) return false;
+  uint32_t capacity = uint32_t(capacity_) * 2;
+  if (capacity < needed) capacity = needed;
+  if (capacity > kLimitBytes) capacity = kLimitBytes;
+  const uint16_t segment = PcAllocateBlock(ParagraphsFor(uint16_t(capacity)));
+  if (segment == 0) return false;
+  PcMoveFar(FarPtr{0, segment}, At(0), used_);
+  PcFreeBlock(segment_);
+  segment_ = segment;
+  capacity_ = uint16_t(capacity);
+  return true;
+}

@@ -1,0 +1,47 @@
+// The INI engine's line cache: the lines of one file packed into a DOS memory block outside the
+// program's data segment, so that a large file never takes the heap that the screens need.
+#pragma once
+
+#include <cstdint>  // fixed widths
+
+#include "common/bounded_string.h"  // BoundedString
+#include "pc/pc.h"                  // TextView
+
+// A value, a key or a line of an INI file.
+using IniText = BoundedString<255>;
+
+// Lines are stored one after the other, each as its length byte followed by its characters, and
+// found by their byte offset from the start. The block grows as lines are added, up to one
+// segment: a file whose lines need more, or more than DOS can give, does not fit.
+class IniLineCache {
+ public:
+  static constexpr uint16_t kLimitBytes = 0xFFF0;  // 4095 paragraphs, the most one segment holds
+
+  IniLineCache() = default;
+  IniLineCache(const IniLineCache&) = delete;
+  IniLineCache& operator=(const IniLineCache&) = delete;
+
+  // An empty cache in a new DOS block; false when DOS has no block for it.
+  bool Open();
+  // Gives the block back to DOS; the cache is closed.
+  void Close();
+  bool IsOpen() const { return segment_ != 0; }
+
+  // The offset just behind the last line: where a line appended at the end goes.
+  uint16_t End() const { return used_; }
+  // Copies the line at `offset` into `line` and returns the offset of the line after it.
+  uint16_t Read(uint16_t offset, IniText& line) const;
+  // Inserts `text` (cut to 255 characters) as a line at `offset`, moving the lines from there on
+  // behind it; false, with the cache unchanged, when the cache cannot grow that far.
+  bool Insert(uint16_t offset, TextView text);
+  // Removes the lines from `offset` up to `end`.
+  void Remove(uint16_t offset, uint16_t end);
+
+ private:
+  bool Grow(uint32_t needed);
+  FarPtr At(uint16_t offset) const { return FarPtr{offset, segment_}; }
+
+  uint16_t segment_ = 0;   // the DOS block; 0 while the cache is closed
+  uint16_t capacity_ = 0;  // bytes in the block
+  uint16_t used_ = 0;      // bytes of lines, from the block's start
+};
