@@ -109,9 +109,9 @@ void Zorcfg::DrawMainScreen() {
 void Zorcfg::RunMainMenu() {
   DrawMainScreen();
   TellLoadProblem(startChecks_[0]);
-  if (!SameIgnoringCase(startChecks_[1].base, startChecks_[0].base)) {
-    TellLoadProblem(startChecks_[1]);
-  }
+  const bool toldAlready = startChecks_[0].problem != IniProblem::kNone &&
+                           SameIgnoringCase(startChecks_[1].base, startChecks_[0].base);
+  if (!toldAlready) TellLoadProblem(startChecks_[1]);
   uint8_t highlighted = kLcdConfigurationItem;
   for (;;) {
     const uint8_t choice = ui_.MenuBox(kMenuForeground, kMenuBackground, kMenuSelectedForeground,

@@ -15,6 +15,13 @@
 // the run is built.
 class Zorcfg {
  public:
+  // The stack and heap of its DOS build, which share the 64 KiB data segment with the instance
+  // and the constant data. The heap holds the two configuration forms, the gamepad line's ring
+  // and the saved screens of the open windows (4 KB each, two at most); the INI cache lives in
+  // DOS memory outside the segment.
+  static constexpr uint16_t kStackBytes = 8192;
+  static constexpr uint16_t kHeapBytes = 16384;
+
   Zorcfg();
   Zorcfg(const Zorcfg&) = delete;
   Zorcfg& operator=(const Zorcfg&) = delete;

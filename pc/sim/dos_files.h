@@ -66,6 +66,8 @@ class DosFiles {
   // A failed operation changes nothing (a file stays open when its close fails).
   void FailNext(FileOp op, int skip = 0);
   void ClearFaults();
+  // Whether a fault of kind `op` is still waiting for its operation.
+  bool FaultPending(FileOp op) const { return faults_.count(op) != 0; }
   // From now on drive C: has only `bytes` free: writes take what fits, the rest is not written.
   void SetFreeSpace(uint32_t bytes) { freeSpace_ = bytes; }
   // Puts a file on C: (with DOS attributes), creating missing directories on its path, and reads

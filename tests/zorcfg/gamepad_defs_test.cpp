@@ -538,8 +538,8 @@ TEST_F(GamepadDefsTest, AddNewRefusesTakenAndReservedNamesAndIgnoresAnEmptyOne) 
     bool notice;
   };
   const std::vector<Case> cases = {
-      {"PAD ONE", true}, {"gamepads", true}, {"GAMEPADS", true},
-      {"Nill", true},    {"NILL", true},     {"", false},
+      {"PAD ONE", true}, {"gamepads", true}, {"GAMEPADS", true}, {"Nill", true},
+      {"NILL", true},    {"NONE Pad", true}, {"NONEPAD", true},  {"", false},
   };
   const std::string before =
       Sections({ListSection({"Pad One"}), PadSection("Pad One", ValuesFrom(1))});

@@ -180,7 +180,8 @@ TEST_F(LcdDefsTest, NamesTakenInAnyLetterCaseAndReservedWordsAreRefused) {
   Put("ZORLCD.INI", library);
 
   session.Keys(kOpenEditor).Keys({kUp});
-  for (const char* name : {"lcd one", "Lcd One", "lcds", "LCDS", "Nill", "NILL"}) {
+  for (const char* name :
+       {"lcd one", "Lcd One", "lcds", "LCDS", "Nill", "NILL", "NONE Display", "NONE"}) {
     session.Keys({kEnter}).Type(name).Keys({kEnter});
     session.Look([name](const Screen& screen) {
       EXPECT_EQ(DialogText(screen, 30), kUniqueNotice) << name << "\n" << screen.picture;

@@ -60,7 +60,8 @@ class Session {
     return *this;
   }
 
-  uint8_t Run(sim::ProgramLayout layout = {}) {
+  // By default with the stack and heap of ZORCFG's DOS build.
+  uint8_t Run(sim::ProgramLayout layout = sim::LayoutOf<Zorcfg>()) {
     state_->busySince = pc_.Now();
     pc_.ScheduleAfter(sim::kMillisecond, [&pc = pc_, state = state_] { Pace(pc, state); });
     uint8_t code = 255;
