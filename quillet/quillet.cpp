@@ -1,13 +1,13 @@
 // Quillet's run: the parameters, the help screen, the search for ZORTSR and the two LCD paths.
 #include "quillet/quillet.h"
 
-#include "common/config_lines.h"    // ConfigLineReader
-#include "common/config_records.h"  // kLcdSection
-#include "common/text.h"            // UpperText
-#include "common/text_output.h"     // WriteLine, WriteText
-#include "pc/pc.h"                  // PcInterrupt, PcGetVector, PcFarAddressOf, PcParam
-#include "zortsr/control_codes.h"   // kControlVector and the function codes
-#include "zortsr/identity.h"        // kIdentifyFunction, kZortsrQueryWord, kZortsrAnswerWord
+#include "common/config_lines.h"       // ConfigLineReader
+#include "common/config_records.h"     // kLcdSection
+#include "common/control_codes.h"      // kControlVector and the function codes
+#include "common/resident_identity.h"  // kIdentifyFunction, kZortsrQueryWord, kZortsrAnswerWord
+#include "common/text.h"               // UpperText
+#include "common/text_output.h"        // WriteLine, WriteText
+#include "pc/pc.h"                     // PcInterrupt, PcGetVector, PcFarAddressOf, PcParam
 
 namespace {
 

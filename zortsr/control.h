@@ -4,12 +4,12 @@
 
 #include <cstdint>  // fixed widths
 
+#include "common/control_codes.h"  // kControlVector, the function codes
 #include "common/gamepad.h"        // GamepadDecoder
 #include "common/lcd.h"            // LcdCommands
 #include "common/serial.h"         // UartDriver
 #include "pc/pc.h"                 // FarPtr, Regs
 #include "zortsr/config.h"         // ResidentConfig
-#include "zortsr/control_codes.h"  // kControlVector, the function codes
 #include "zortsr/screen_reader.h"  // PlayerScreen
 
 // At most this many characters of a text given to WriteLcdText are sent.

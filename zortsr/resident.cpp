@@ -1,7 +1,7 @@
 // The resident framework: identification query, hooks, the scheduler and the task's own context.
 #include "zortsr/resident.h"
 
-#include "zortsr/identity.h"  // kIdentifyFunction, kFrameworkQueryWord, kFrameworkAnswerWord
+#include "common/resident_identity.h"  // kIdentifyFunction, kFrameworkQueryWord, kFrameworkAnswerWord
 
 namespace {
 // Offsets in the PSP.

@@ -3,10 +3,10 @@
 
 #include <cstring>  // strlen
 
-#include "common/gamepad_line.h"  // OpenGamepadLine
-#include "common/text.h"          // UpperText
-#include "common/text_output.h"   // WriteLine
-#include "zortsr/identity.h"      // kZortsrQueryWord, kZortsrAnswerWord
+#include "common/gamepad_line.h"       // OpenGamepadLine
+#include "common/resident_identity.h"  // kZortsrQueryWord, kZortsrAnswerWord
+#include "common/text.h"               // UpperText
+#include "common/text_output.h"        // WriteLine
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/resident_identity.h"
 #include "devices/lcd_double.h"
 #include "pc/sim/console.h"
 #include "pc/sim/dos.h"
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
 #include "tests/zortsr/display_path.h"
-#include "zortsr/identity.h"
 #include "zortsr/zortsr.h"
 
 namespace {

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "common/resident_identity.h"
 #include "pc/bios_data.h"
 #include "pc/sim/bios.h"
 #include "pc/sim/dos.h"
 #include "pc/sim/machine.h"
-#include "zortsr/identity.h"
 
 namespace {
 
