@@ -8,7 +8,7 @@ set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 build=${2:-}
 mapfile -t flags < <(grep '^-' "$root/pc/dos/flags.txt")
-flags+=(-I "$root")
+flags+=(-Werror -I "$root")
 allowed='^(cstdint|cstddef|type_traits|array|limits|utility|cstring)$'
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -12,5 +12,6 @@ run() {
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
-run build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON -DZOR_BENCHMARKS=OFF
+# Warnings are errors here (and so in CI); a user's own build only shows them.
+run build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_WERROR=ON
+run build/sanitize -DCMAKE_BUILD_TYPE=Debug -DZOR_SANITIZE=ON -DZOR_BENCHMARKS=OFF -DZOR_WERROR=ON

@@ -16,6 +16,9 @@
 # program.
 
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/flags.txt ZOR_DOS_FLAGS REGEX "^-")
+if(ZOR_WERROR)
+  list(APPEND ZOR_DOS_FLAGS -Werror)
+endif()
 set(ZOR_DOS_OUTPUT_DIR ${CMAKE_BINARY_DIR}/dos)
 set(ZOR_DOS_OBJECT_DIR ${CMAKE_BINARY_DIR}/dos/obj)
 set(ZOR_DOS_RUNTIME_SOURCES pc/dos/runtime.cpp pc/dos/platform.cpp pc/dos/heap.cpp

@@ -171,12 +171,18 @@ std::string Console::RowText(uint8_t row) const {
 }
 
 std::string Console::ScreenText() const {
-  const std::string rule = "+" + std::string(Columns(), '-') + "+\n";
+  // Built by appending only: g++ 12 at -O3 misreads a text put in front of a string as an
+  // overlapping copy (-Wrestrict).
+  std::string rule = "+";
+  rule.append(Columns(), '-');
+  rule += "+\n";
   std::string text = rule;
   for (uint16_t row = 1; row <= Rows(); ++row) {
     std::string line = RowText(uint8_t(row));
     line.resize(Columns(), ' ');
-    text += "|" + line + "|\n";
+    text += '|';
+    text += line;
+    text += "|\n";
   }
   return text + rule;
 }
