@@ -11,6 +11,7 @@
 #include "pc/sim/bios.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "tests/keys.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ struct Host {
   void Main() {}
 };
 
-constexpr uint16_t kEnter = 0x1C0D;
-constexpr uint16_t kLetterA = 0x1E61;
+using namespace keys;  // kEsc, kEnter and the other keys
 
 class KeyboardTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "pc/sim/machine.h"
 #include "pc/sim/pic8259.h"
 #include "pc/sim/uart.h"
+#include "tests/keys.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using dev::PadButton;
 using sim::kMillisecond;
 using sim::Nanos;
 
-constexpr uint16_t kEsc = 0x011B;
+using namespace keys;              // kEsc, kEnter and the other keys
 constexpr Nanos kTick = 54925400;  // one timer tick, 54.9254 ms
 constexpr Nanos kPass = 150 * kMillisecond;
 constexpr uint8_t kAdapterVector = 0x0B;  // IRQ 3
@@ -210,7 +211,7 @@ TEST_F(PadcheckRun, OtherKeysAreReadAndIgnoredAndEscEndsAfterThePassThatReadsIt)
   OnceStarted([this, &escRead] {
     // One key is read per pass: three passes take them all, two more are slack.
     TypeAfter(kPass / 2, 0x1E61);  // a
-    TypeAfter(kPass / 2, 0x1C0D);  // Enter
+    TypeAfter(kPass / 2, kEnter);
     TypeAfter(kPass / 2, 0x3B00);  // F1
     pc.ScheduleAfter(5 * kPass, [this, &escRead] {
       EXPECT_FALSE(KeyInBuffer()) << "every key was read";

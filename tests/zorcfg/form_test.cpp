@@ -16,6 +16,7 @@
 #include "pc/sim/console.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "tests/keys.h"
 #include "tests/zorcfg/screen_cells.h"
 #include "zorcfg/ui.h"
 
@@ -26,14 +27,7 @@ struct Host {
   void Main() {}
 };
 
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kUp = 0x4800;
-constexpr uint16_t kDown = 0x5000;
-constexpr uint16_t kGrayUp = 0x48E0;
-constexpr uint16_t kGrayDown = 0x50E0;
-constexpr uint16_t kPgUp = 0x4900;
-constexpr uint16_t kPgDn = 0x5100;
-constexpr uint16_t kBackspace = 0x0E08;
+using namespace keys;  // kEsc, kEnter and the other keys
 
 // A typed character; the editor looks only at its character byte.
 uint16_t Char(char c) {

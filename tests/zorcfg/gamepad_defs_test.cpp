@@ -21,6 +21,7 @@
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
+#include "tests/keys.h"
 #include "zorcfg/form.h"
 #include "zorcfg/ini.h"
 #include "zorcfg/ui.h"
@@ -33,12 +34,7 @@ using dev::PadButton;
 using dev::StickX;
 using dev::StickY;
 
-constexpr uint16_t kEnter = 0x1C0D;
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kDown = 0x5000;
-constexpr uint16_t kPgUp = 0x4900;
-constexpr uint16_t kPgDn = 0x5100;
-constexpr uint16_t kRight = 0x4D00;
+using namespace keys;  // kEsc, kEnter and the other keys
 
 constexpr uint8_t kBoxTop = 8;
 constexpr uint8_t kBlueOnLightGrey = 0x71;

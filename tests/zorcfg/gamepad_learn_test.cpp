@@ -19,6 +19,7 @@
 #include "pc/sim/machine.h"
 #include "pc/sim/pic8259.h"
 #include "pc/sim/uart.h"
+#include "tests/keys.h"
 #include "zorcfg/ui.h"
 
 namespace {
@@ -29,7 +30,7 @@ using dev::PadButton;
 using dev::StickX;
 using dev::StickY;
 
-constexpr uint16_t kEsc = 0x011B;
+using namespace keys;  // kEsc, kEnter and the other keys
 constexpr uint8_t kCom2Vector = 0x0B;
 constexpr uint8_t kIrq3Mask = 0x08;
 

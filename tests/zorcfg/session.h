@@ -18,19 +18,13 @@
 #include "pc/sim/dos_files.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "tests/keys.h"
 #include "tests/zorcfg/screen_cells.h"
 #include "zorcfg/zorcfg.h"
 
 namespace zorcfg_test {
 
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kEnter = 0x1C0D;
-constexpr uint16_t kUp = 0x4800;
-constexpr uint16_t kDown = 0x5000;
-constexpr uint16_t kRight = 0x4D00;
-constexpr uint16_t kPgUp = 0x4900;
-constexpr uint16_t kPgDn = 0x5100;
-constexpr uint16_t kBackspace = 0x0E08;
+using namespace keys;  // kEsc, kEnter and the other keys
 
 // The screen as the user saw it, and as a person reads it in a failure message.
 using Screen = ScreenCells;

@@ -15,6 +15,7 @@
 #include "pc/sim/console.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "tests/keys.h"
 #include "tests/zorcfg/screen_cells.h"
 
 namespace {
@@ -24,15 +25,7 @@ struct Host {
   void Main() {}
 };
 
-constexpr uint16_t kEnter = 0x1C0D;
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kLeft = 0x4B00;
-constexpr uint16_t kRight = 0x4D00;
-constexpr uint16_t kUp = 0x4800;
-constexpr uint16_t kDown = 0x5000;
-constexpr uint16_t kHome = 0x4700;
-constexpr uint16_t kEnd = 0x4F00;
-constexpr uint16_t kBackspace = 0x0E08;
+using namespace keys;  // kEsc, kEnter and the other keys
 
 // A typed character; the dialogs look only at its character byte.
 uint16_t Char(char c) {
