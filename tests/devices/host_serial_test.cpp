@@ -160,9 +160,17 @@ FarEnd MakeFarEnd(FarEndKind kind) {
   throw std::logic_error("no such far end");
 }
 
-std::string FarEndName(const testing::TestParamInfo<FarEndKind>& info) {
+const char* NameOf(FarEndKind kind) {
   const char* const names[] = {"PseudoTerminal", "LoopbackTcp", "ListeningTcp"};
-  return names[size_t(info.param)];
+  return names[size_t(kind)];
+}
+
+void PrintTo(FarEndKind kind, std::ostream* out) {
+  *out << NameOf(kind);
+}
+
+std::string FarEndName(const testing::TestParamInfo<FarEndKind>& info) {
+  return NameOf(info.param);
 }
 
 void AppendAvailable(int fd, Bytes& into) {

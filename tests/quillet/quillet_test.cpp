@@ -66,6 +66,11 @@ struct ResidentCase {
   std::vector<std::string> rows;  // what the LCD shows afterwards, before padding
 };
 
+void PrintTo(const ResidentCase& c, std::ostream* out) {
+  *out << c.name << ": " << c.width << "x" << c.height << " LCD, "
+       << testing::PrintToString(c.commandLine);
+}
+
 class ThroughZortsr : public testing::TestWithParam<ResidentCase> {};
 
 TEST_P(ThroughZortsr, LinesLandOnTheRowsTheResidentLcdHas) {
@@ -173,6 +178,11 @@ struct AnswerCase {
   bool askedForSize;  // GetLcdSize is called
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+  *out << c.name << ": answer " << std::hex << std::uppercase << c.answerWord << "h, version "
+       << std::dec << int(c.major) << "." << int(c.minor);
+}
+
 class ResidentAnswer : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(ResidentAnswer, DecidesBetweenTheControlInterruptAndTheDirectPath) {
@@ -273,6 +283,10 @@ struct DirectCase {
   Bytes bytes;
 };
 
+void PrintTo(const DirectCase& c, std::ostream* out) {
+  *out << c.name << ": " << testing::PrintToString(c.commandLine);
+}
+
 class DirectPath : public testing::TestWithParam<DirectCase> {};
 
 TEST_P(DirectPath, SendsClearHideThenEachRowsGotoAndItsText) {
@@ -327,6 +341,10 @@ struct CommandLengthCase {
   Bytes hide;
 };
 
+void PrintTo(const CommandLengthCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.line);
+}
+
 class CommandLengths : public testing::TestWithParam<CommandLengthCase> {};
 
 TEST_P(CommandLengths, TakeOnlyTheHexPairsTheLineLengthAllows) {
@@ -374,6 +392,10 @@ struct NotConfiguredCase {
   const char* name;
   std::string ini;  // empty: no zor.ini at all
 };
+
+void PrintTo(const NotConfiguredCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class NotConfigured : public testing::TestWithParam<NotConfiguredCase> {};
 

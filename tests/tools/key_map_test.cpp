@@ -12,6 +12,10 @@ struct KeyCase {
   uint16_t word;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name << " = " << std::hex << std::uppercase << c.word << "h" << std::dec;
+}
+
 class KeyWords : public testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyWords, NameGivesTheBiosWord) {

@@ -86,6 +86,10 @@ struct BadScript {
   const char* error;  // the whole message
 };
 
+void PrintTo(const BadScript& c, std::ostream* out) {
+  *out << testing::PrintToString(c.text);
+}
+
 class BadScripts : public testing::TestWithParam<BadScript> {};
 
 TEST_P(BadScripts, TheErrorNamesTheLineAndWhatIsWrong) {

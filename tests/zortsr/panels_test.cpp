@@ -100,6 +100,11 @@ struct LayoutCase {
   uint16_t length;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << c.name << ": " << (c.kind == PanelKind::kLyrics ? "lyrics" : "description") << " of "
+       << c.file.size() << " bytes";
+}
+
 class PanelLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(PanelLayout, RowsOfNineteenOnATwentyColumnLcd) {

@@ -26,6 +26,10 @@ struct LayoutCase {
   std::string combinedLine;  // line mode TSB
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << c.width << " columns";
+}
+
 class CombinedLayouts : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(CombinedLayouts, TrackNumberAndTimeSpectrumBitrate) {
@@ -142,6 +146,10 @@ struct MixerCase {
   int width, height;
   std::vector<std::string> rows;
 };
+
+void PrintTo(const MixerCase& c, std::ostream* out) {
+  *out << c.width << "x" << c.height << " LCD";
+}
 
 class MixerLayouts : public testing::TestWithParam<MixerCase> {};
 

@@ -259,6 +259,18 @@ TEST_F(ScreenReaderTest, PreviousLevelsAreTheLevelsOfTheReadBefore) {
   }
 }
 
+}  // namespace
+
+// GamepadInput belongs to the global namespace, where the printer must be for the tests to find.
+static void PrintTo(GamepadInput input, std::ostream* out) {
+  static const char* const kNames[kGamepadInputCount] = {
+      "Left", "Right",    "Up",       "Down",    "PrevTrack", "NextTrack", "Stop",
+      "Play", "PrevDisc", "NextDisc", "PrevDir", "NextDir",   "Select",    "Start"};
+  *out << kNames[uint8_t(input)];
+}
+
+namespace {
+
 class HeldDirectionTest : public ScreenReaderTest,
                           public ::testing::WithParamInterface<GamepadInput> {};
 

@@ -33,6 +33,10 @@ struct OptionCase {
   bool keypad;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* out) {
+  *out << testing::PrintToString(c.commandLine);
+}
+
 class StartupOptions : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(StartupOptions, ComparedInCapitalsAsWholeWords) {

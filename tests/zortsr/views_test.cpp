@@ -81,6 +81,10 @@ struct MappingRow {
   uint8_t displayMode;
 };
 
+void PrintTo(const MappingRow& row, std::ostream* out) {
+  *out << row.name;
+}
+
 // Each row alone, by its gamepad condition and then by its key.
 class NormalMapping : public testing::TestWithParam<MappingRow> {};
 
