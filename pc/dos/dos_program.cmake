@@ -94,8 +94,8 @@ function(zor_add_dos_program)
     set(order_dir ${ZOR_DOS_OBJECT_DIR}/${P_NAME})
     file(MAKE_DIRECTORY ${order_dir})
     set(sort_code
-        COMMAND python3 ${ZOR_DOS_DIR}/startup_code.py ${order_dir}/zor_code_order.ld
-                ${order_dir}/zor_data_order.ld ${order_dir}/zor_startup_data.ld ${entry} ${objects})
+        COMMAND python3 ${ZOR_DOS_DIR}/startup_code.py ${order_dir}/zor_code_order.ld ${entry}
+                ${objects})
     set(script -L ${order_dir} -T ${ZOR_DOS_DIR}/resident.ld)
   else()
     set(sort_code)

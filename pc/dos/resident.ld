@@ -1,8 +1,7 @@
 /* A small-model DOS .EXE for a program that stays resident: the header, the data segment
    (DS = SS = ES: .rodata, .data, .bss, the stack and the heap, all in the file), then the code
    segment, whose start-up-only code (pc/dos/startup_code.py sorts it into zor_code_order.ld)
-   comes last, followed by the constants only that code uses (addressed through the data segment,
-   which reaches them), so that going resident leaves both behind. */
+   comes last, so that going resident leaves it behind. */
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -14,7 +13,7 @@ SECTIONS
   /* Data: DS offsets from 10h, so that no object sits at the null pointer. */
   .data 0x10 : AT(0x30)
   {
-    INCLUDE zor_data_order.ld
+    *(.rodata .rodata.*)
     *(.data .data.* .data.rel.ro .data.rel.ro.*)
     . = ALIGN(4);
     __init_array_start = .;
@@ -46,20 +45,13 @@ SECTIONS
     INCLUDE zor_code_order.ld
   }
   /* What the sorting did not see would land beyond the cut: there must be none. */
+  .text.unsorted : { *(.text .text.*) }
+  ASSERT(SIZEOF(.text.unsorted) == 0, "code that pc/dos/startup_code.py did not sort")
   __code_bytes = SIZEOF(.text);
-  /* Start-up constants: data segment offsets beyond the code. */
-  .startup_data (__code_paragraph * 16 + __code_bytes) : AT(0x20 + __code_paragraph * 16 + __code_bytes)
-  {
-    INCLUDE zor_startup_data.ld
-  }
-  ASSERT(ADDR(.startup_data) + SIZEOF(.startup_data) <= 0x10000,
-         "the start-up constants are out of the data segment's reach")
-  .unsorted : { *(.text .text.* .rodata .rodata.*) }
-  ASSERT(SIZEOF(.unsorted) == 0, "code or constants that pc/dos/startup_code.py did not sort")
 
-  __file_bytes = 0x20 + __code_paragraph * 16 + __code_bytes + SIZEOF(.startup_data);
+  __file_bytes = 0x20 + __code_paragraph * 16 + __code_bytes;
   __extra_paragraphs = 0;
-  __block_paragraphs = 0x10 + (__file_bytes - 0x20 + 15) / 16;
+  __block_paragraphs = 0x10 + __code_paragraph + (__code_bytes + 15) / 16;
   __resident_paragraphs = 0x10 + __code_paragraph + (__startup_code + 15) / 16;
 
   /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) }

@@ -34,10 +34,10 @@ if [ ${#problems[@]} -gt 0 ]; then
   echo "$line" | tee "$report"
   exit 0
 fi
-objcopy -O binary -j .header -j .text -j .data -j .startup_data "$elf" "$exe"
+objcopy -O binary -j .header -j .text -j .data "$elf" "$exe"
 size=$(stat -c %s "$exe")
 line="$name.EXE: $size bytes; code $code, data $data, bss $bss, stack $stack, heap $heap; memory $((block * 16)) bytes"
 if [ "$resident" -lt "$block" ]; then
-  line+="; resident $((resident * 16)) bytes (the start-up code and its constants, $(((block - resident) * 16)) bytes, are left behind)"
+  line+="; resident $((resident * 16)) bytes (the start-up code, $(((block - resident) * 16)) bytes, is left behind)"
 fi
 echo "$line" | tee "$report"
