@@ -193,14 +193,15 @@ void PcInterrupt(uint8_t vector, Regs& regs) {
 
 // ---- Files on the current drive ----
 
+namespace {
+
+// Copies a name into a NUL-terminated buffer for DOS; false when it does not fit.
 bool DosName(TextView name, char (&out)[128]) {
   if (name.length >= sizeof out) return false;
   for (uint16_t i = 0; i < name.length; ++i) out[i] = name.chars[i];
   out[name.length] = 0;
   return true;
 }
-
-namespace {
 
 bool Succeeded(const Regs& regs) {
   return (regs.flags & kCarryFlag) == 0;

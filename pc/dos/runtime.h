@@ -48,7 +48,6 @@ extern char __resident_paragraphs[];  // the part of it a resident program keeps
 extern char __heap_start[];
 extern char __heap_end[];
 extern char __stack_top[];
-extern char __data_paragraph[];
 }
 
 // The run-time's state, one per program run.
@@ -82,6 +81,3 @@ inline uint16_t CodeSegment() {
   asm volatile("movw %%cs, %0" : "=rm"(segment));
   return segment;
 }
-
-// Copies a name into a NUL-terminated buffer for DOS; false when it does not fit.
-bool DosName(TextView name, char (&out)[128]);

@@ -3,6 +3,8 @@ ending the program through its clean-up chain with the vectors given back (a cri
 the call and the program ends normally), the interrupted code's
 flags kept across hooked interrupts, and DOS blocks outside the data segment."""
 
+import os
+import re
 import sys
 
 import dosbox_harness as harness
@@ -54,11 +56,32 @@ def far_memory(box, check):
                 ['block ok', 'copies ok', 'byte ok', 'freed ok'])
 
 
+# ZORTSR stays resident with the block its size report names (its start-up code left behind) and
+# nothing else: its environment is given back.
+def resident_block(box, check):
+    box.program('ZORTSR')
+    box.test_program('MEMCHAIN')
+    with open(os.path.join(box.dos_dir, 'ZORTSR.size')) as f:
+        report = f.read()
+    match = re.search(r'resident (\d+) bytes', report)
+    check.equal('the size report names a resident size', bool(match), True)
+    result = box.run(['ZORTSR', 'MEMCHAIN'], settle=False)
+    check.equal('exit codes', result.codes, [0, 0])
+    blocks = [line.split() for line in result.text(1).splitlines()]
+    owners = [b for b in blocks if len(b) == 4 and b[3] == 'ZORTSR']
+    check.equal('ZORTSR blocks', len(owners), 1)
+    if owners and match:
+        check.equal('resident bytes', int(owners[0][2]), int(match.group(1)))
+        psp = '%04X' % (int(owners[0][0], 16) + 1)
+        check.equal('blocks ZORTSR owns', [b[0] for b in blocks if b[1] == psp], [owners[0][0]])
+
+
 CASES = {
     'start': start,
     'endings': endings,
     'flags': flags,
     'far_memory': far_memory,
+    'resident_block': resident_block,
 }
 
 if __name__ == '__main__':
