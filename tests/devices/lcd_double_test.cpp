@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/pictures.h"
+
 namespace {
 
 using dev::AddressLcd;
 using dev::AddressLcdOptions;
 using dev::FeLcd;
 using dev::LcdAction;
+using pictures::LcdRowIs;
 
 void Feed(dev::SerialLcd& lcd, const std::vector<uint8_t>& bytes) {
   for (uint8_t byte : bytes) lcd.OnByteTransmitted(byte);
@@ -39,7 +42,7 @@ TEST(FeLcdDouble, CommandsMoveClearAndHideCursors) {
   FeLcd lcd(20, 2);
   Type(lcd, "old text");
   Feed(lcd, {0xFE, 0x58});
-  EXPECT_EQ(lcd.Row(1), std::string(20, ' '));
+  EXPECT_TRUE(LcdRowIs(lcd, 1, std::string(20, ' ')));
   Feed(lcd, {0xFE, 0x47, 19, 2});
   Type(lcd, "AB");
   Feed(lcd, {0xFE, 0x48});
@@ -67,7 +70,7 @@ TEST(FeLcdDouble, UnknownCommandsAndPositionsOutsideTheGridAreDropped) {
   Feed(lcd, {0xFE, 0x47, 17, 1});  // beyond the last column: the cursor stays
   Feed(lcd, {0xFE, 0x47, 1, 0});   // rows count from 1
   Type(lcd, "x");
-  EXPECT_EQ(lcd.Row(1), " x" + std::string(14, ' '));
+  EXPECT_TRUE(LcdRowIs(lcd, 1, " x" + std::string(14, ' ')));
   EXPECT_EQ(lcd.CommandsIgnored(), 3u);
   EXPECT_EQ(lcd.CommandsReceived(), 3u);
 }

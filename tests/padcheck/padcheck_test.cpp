@@ -20,6 +20,7 @@
 #include "pc/sim/pic8259.h"
 #include "pc/sim/uart.h"
 #include "tests/keys.h"
+#include "tests/pictures.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ using dev::PadButton;
 using sim::kMillisecond;
 using sim::Nanos;
 
-using namespace keys;              // kEsc, kEnter and the other keys
+using namespace keys;  // kEsc, kEnter and the other keys
+using pictures::ScreenRowIs;
+using pictures::ScreenTextAt;
 constexpr Nanos kTick = 54925400;  // one timer tick, 54.9254 ms
 constexpr Nanos kPass = 150 * kMillisecond;
 constexpr uint8_t kAdapterVector = 0x0B;  // IRQ 3
@@ -109,7 +112,9 @@ class PadcheckRun : public testing::Test {
     }
     return cells;
   }
-  std::string InputRow(GamepadInput input) { return Cells(uint8_t(3 + uint8_t(input)), 16); }
+  std::string InputRow(GamepadInput input) {
+    return Cells(uint8_t(3 + uint8_t(input)), kInputRowWidth);
+  }
 
   // Keeps every view that stays the same over two samples a millisecond apart, once per change,
   // so that a row caught half redrawn is never taken for a state of the screen.
@@ -161,25 +166,25 @@ TEST_F(PadcheckWithDefaults, ShowsTheTitleInputsAndZerosUntilAPacketIsDecoded) {
   pc.ScheduleAfter(20 * kMillisecond, [this, early] { pad.SendNoise(early); });
   OnceStarted([this] {
     pc.ScheduleAfter(3 * kPass, [this] {
-      EXPECT_EQ(pc.Console().RowText(1), "Gamepad Tester");
-      EXPECT_EQ(pc.Console().RowText(2), "");
+      EXPECT_TRUE(ScreenRowIs(pc.Console(), 1, "Gamepad Tester"));
+      EXPECT_TRUE(ScreenRowIs(pc.Console(), 2, ""));
       const char* rows[] = {
           "Left Axis  :    ", "Right Axis :    ", "Up Axis    :    ", "Down Axis  :    ",
           "Prev Track :    ", "Next Track :    ", "Stop       :    ", "Play       :    ",
           "Prev Disc  :    ", "Next Disc  :    ", "Prev Dir   :    ", "Next Dir   :    ",
           "Select     :    ", "Start      :    "};
       for (uint8_t i = 0; i < kGamepadInputCount; ++i) {
-        EXPECT_EQ(Cells(uint8_t(3 + i), kInputRowWidth), rows[i]) << "row " << 3 + i;
+        EXPECT_TRUE(ScreenTextAt(pc.Console(), 1, 3 + i, rows[i]));
       }
-      EXPECT_EQ(pc.Console().RowText(17), "");
-      EXPECT_EQ(pc.Console().RowText(24), "x-axis:0    y-axis:0    button:0000");
+      EXPECT_TRUE(ScreenRowIs(pc.Console(), 17, ""));
+      EXPECT_TRUE(ScreenRowIs(pc.Console(), 24, "x-axis:0    y-axis:0    button:0000"));
       pad.MoveStick(dev::StickX::kLeft);
       pad.Press(PadButton::kPlay);  // its word is not all ones: no button mask matches it
     });
     pc.ScheduleAfter(6 * kPass, [this] {
-      EXPECT_EQ(InputRow(GamepadInput::kLeft), "Left Axis  : x s");
-      EXPECT_EQ(InputRow(GamepadInput::kPlay), "Play       :    ");
-      EXPECT_EQ(pc.Console().RowText(24), "x-axis:0    y-axis:128  button:0002");
+      EXPECT_TRUE(ScreenTextAt(pc.Console(), 1, 3 + int(GamepadInput::kLeft), "Left Axis  : x s"));
+      EXPECT_TRUE(ScreenTextAt(pc.Console(), 1, 3 + int(GamepadInput::kPlay), "Play       :    "));
+      EXPECT_TRUE(ScreenRowIs(pc.Console(), 24, "x-axis:0    y-axis:128  button:0002"));
       pc.Keyboard().Type(kEsc);
     });
   });

@@ -13,11 +13,13 @@
 #include "pc/sim/dos.h"
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
+#include "tests/pictures.h"
 #include "tests/zortsr/display_path.h"
 #include "zortsr/zortsr.h"
 
 namespace {
 
+using pictures::LcdRowIs;
 using Bytes = std::vector<uint8_t>;
 
 const std::string kLineCodes[4] = {"B", "A", "TNN", "TSB"};
@@ -91,8 +93,7 @@ TEST_P(ThroughZortsr, LinesLandOnTheRowsTheResidentLcdHas) {
   EXPECT_EQ(pc.Console().Transcript(), "") << "nothing is printed on success";
   for (int row = 1; row <= c.height; ++row) {
     const std::string shown = size_t(row) <= c.rows.size() ? c.rows[size_t(row) - 1] : "";
-    EXPECT_EQ(lcd.Row(row), Padded(shown, size_t(c.width))) << "row " << row << "\n"
-                                                            << lcd.Render();
+    EXPECT_TRUE(LcdRowIs(lcd, row, Padded(shown, size_t(c.width))));
   }
   const uint64_t rowsWritten = c.height < 4 ? uint64_t(c.height) : 4u;
   EXPECT_EQ(lcd.CommandsReceived(dev::LcdAction::kGotoColumnRow) - gotosBefore, rowsWritten);
@@ -226,8 +227,8 @@ TEST_P(ResidentAnswer, DecidesBetweenTheControlInterruptAndTheDirectPath) {
   if (c.askedForSize) {
     EXPECT_EQ(calls[0].ax, kGetLcdSize);
   }
-  EXPECT_EQ(lcd.Row(1), Padded("Hi there", 20)) << lcd.Render();
-  EXPECT_EQ(lcd.Row(3), Padded("third", 20));
+  EXPECT_TRUE(LcdRowIs(lcd, 1, Padded("Hi there", 20)));
+  EXPECT_TRUE(LcdRowIs(lcd, 3, Padded("third", 20)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,9 +8,12 @@
 #include "pc/sim/console.h"
 #include "pc/sim/dos.h"
 #include "pc/sim/keyboard_controller.h"
+#include "tests/pictures.h"
 #include "tools/key_map.h"
 
 namespace {
+
+using pictures::ScreenRowIs;
 
 class PromptTest : public testing::Test {
  protected:
@@ -84,9 +87,9 @@ TEST_F(PromptTest, AProgramRunsWithItsCommandLineAndItsEndIsShown) {
   EXPECT_EQ(outcome.program, "PINSTAT");
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(prompt_.LastProgramOutput(), "Exit Code: 0\r\n");
-  EXPECT_EQ(pc_.Console().RowText(1), "C:\\>pinstat.exe 3 /E");
-  EXPECT_EQ(pc_.Console().RowText(2), "Exit Code: 0");
-  EXPECT_EQ(pc_.Console().RowText(3), "[PINSTAT ended with exit code 0]");
+  EXPECT_TRUE(ScreenRowIs(pc_.Console(), 1, "C:\\>pinstat.exe 3 /E"));
+  EXPECT_TRUE(ScreenRowIs(pc_.Console(), 2, "Exit Code: 0"));
+  EXPECT_TRUE(ScreenRowIs(pc_.Console(), 3, "[PINSTAT ended with exit code 0]"));
 }
 
 TEST_F(PromptTest, AStoppedProgramIsShownWithTheReason) {

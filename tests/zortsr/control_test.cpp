@@ -18,12 +18,14 @@
 #include "pc/sim/dos.h"
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
+#include "tests/pictures.h"
 #include "tests/zortsr/display_path.h"  // ZorIni
 
 namespace {
 
 using dev::PadButton;
 using dev::PadInput;
+using pictures::LcdRowIs;
 
 const std::string kLines[4] = {"B", "A", "TNN", "TSB"};
 
@@ -180,10 +182,10 @@ TEST_F(ControlTest, GetLcdSizeGivesColumnsInDlAndRowsInDh) {
 
 TEST_F(ControlTest, LcdFunctionsClearMoveSendAndWrite) {
   WriteText("old");
-  EXPECT_EQ(lcd.Row(1), "old                 ");
+  EXPECT_TRUE(LcdRowIs(lcd, 1, "old                 "));
 
   EXPECT_EQ(Show(Call(Marked(kClearLcd))), Show(Marked(kClearLcd)));
-  EXPECT_EQ(lcd.Row(1), std::string(20, ' '));
+  EXPECT_TRUE(LcdRowIs(lcd, 1, std::string(20, ' ')));
 
   Regs gotoRow2Column5 = Marked(kGotoLcd);
   gotoRow2Column5.dx = 0x0205;
@@ -213,8 +215,8 @@ TEST_F(ControlTest, WriteLcdTextSendsAtMostFortyCharactersThenEmptiesTheTitle) {
   uint64_t before = lcd.BytesReceived();
   WriteText(text);
   EXPECT_EQ(lcd.BytesReceived() - before, 40u);
-  EXPECT_EQ(lcd.Row(1), text.substr(0, 20));
-  EXPECT_EQ(lcd.Row(2), text.substr(20, 20));
+  EXPECT_TRUE(LcdRowIs(lcd, 1, text.substr(0, 20)));
+  EXPECT_TRUE(LcdRowIs(lcd, 2, text.substr(20, 20)));
   const SlotText& title = host->screen.TrackTitle;
   EXPECT_EQ(title.length, 0) << "the renderers draw the title again";
   EXPECT_EQ(std::string(title.cells, 40), text.substr(0, 40)) << "the slot was the buffer";

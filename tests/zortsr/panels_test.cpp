@@ -12,10 +12,13 @@
 
 #include "common/keyboard.h"
 #include "pc/sim/dos_files.h"
+#include "tests/pictures.h"
 #include "tests/zortsr/display_path.h"
 #include "zortsr/keypad.h"
 
 namespace {
+
+using pictures::LcdRowShows;
 
 const std::string kLines[4] = {"B", "A", "TNN", "N"};
 const char* const kLyricsFile = "C:\\MUSIC\\07.LYR";
@@ -385,8 +388,8 @@ TEST(PanelNavigation, ExactlyAsManyRowsAsTheLcdOpensScrollingThenExits) {
                                       " Line three         ", " Line four          "}));
   for (int i = 0; i < 3; ++i) bench.Key(kKeypad6);
   EXPECT_EQ(bench.panels.PanelCursorRow, 4);
-  EXPECT_EQ(bench.Lcd()[0], " Line one           ");
-  EXPECT_EQ(bench.Lcd()[3], kCursor + "Line four          ");
+  EXPECT_TRUE(LcdRowShows(bench.path.lcd, 1, " Line one           "));
+  EXPECT_TRUE(LcdRowShows(bench.path.lcd, 4, kCursor + "Line four          "));
 
   bench.Key(kKeypadPlus);  // Down on the last row of the last line: the exit view
   EXPECT_EQ(bench.panels.PanelExitShown, 1);
@@ -414,8 +417,8 @@ TEST(PanelNavigation, LongerTextScrollsBothWays) {
                                       " Line four          ", kCursor + "Line five          "}));
   for (int i = 0; i < 2; ++i) bench.Key(kKeypad2);  // to line 6, then the exit view
   EXPECT_EQ(bench.panels.PanelExitShown, 1);
-  EXPECT_EQ(bench.Lcd()[0], " Line four          ");
-  EXPECT_EQ(bench.Lcd()[2], " Line six           ");
+  EXPECT_TRUE(LcdRowShows(bench.path.lcd, 1, " Line four          "));
+  EXPECT_TRUE(LcdRowShows(bench.path.lcd, 3, " Line six           "));
 
   bench.Key(kKeypad4);  // back to scrolling on line 6
   for (int i = 0; i < 4; ++i) bench.Key(kKeypadMinus);
@@ -636,7 +639,7 @@ TEST(MixerInput, EnteringClearsTheLcdAndTheMixerTexts) {
   bench.Settle();
   EXPECT_EQ(bench.task().DisplayMode, kMixerView);
   for (const MixerText& text : bench.screen().MixerTexts) EXPECT_TRUE(text.Empty());
-  EXPECT_EQ(bench.Lcd()[0], Padded("", 20));
+  EXPECT_TRUE(LcdRowShows(bench.path.lcd, 1, Padded("", 20)));
 }
 
 // ---- Disc information ----
@@ -720,8 +723,8 @@ TEST(DiscInformation, FileThatDoesNotOpenGivesBlankLines) {
   bench.panels.DiscInformation();
   bench.Settle();
   EXPECT_TRUE(bench.path.pc.Running());
-  EXPECT_EQ(bench.Lcd()[0], Padded("", 20));
-  EXPECT_EQ(bench.Lcd()[1], Padded("", 20));
+  EXPECT_TRUE(LcdRowShows(bench.path.lcd, 1, Padded("", 20)));
+  EXPECT_TRUE(LcdRowShows(bench.path.lcd, 2, Padded("", 20)));
 }
 
 }  // namespace
