@@ -21,6 +21,13 @@ struct Host {
 
 using namespace keys;  // kEsc, kEnter and the other keys
 
+// The key is typed 10 ms after the wait began; the wait ends within the few port and memory
+// accesses of the poll that finds it.
+void ExpectTakenJustAfterTyping(sim::Nanos waited) {
+  EXPECT_GE(waited, 10 * sim::kMillisecond);
+  EXPECT_LT(waited, 10 * sim::kMillisecond + 10 * sim::kMicrosecond);
+}
+
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override { pc.Begin<Host>(""); }
@@ -54,7 +61,7 @@ TEST_F(KeyboardTest, ReadKeyWaitsForAKeyTypedLater) {
   sim::Nanos start = pc.Now();
   pc.ScheduleAfter(10 * sim::kMillisecond, [&] { pc.Keyboard().Type(kEnter); });
   EXPECT_EQ(ReadKey(), kEnter);
-  EXPECT_GE(pc.Now() - start, 10 * sim::kMillisecond);
+  ExpectTakenJustAfterTyping(pc.Now() - start);
   EXPECT_FALSE(KeyWaiting());
 }
 
@@ -98,7 +105,7 @@ TEST_F(KeyboardTest, WaitAnyKeyDiscardsTheKeyAndWhatWasWaiting) {
   sim::Nanos start = pc.Now();
   pc.ScheduleAfter(10 * sim::kMillisecond, [&] { pc.Keyboard().Type(kEnter); });
   WaitAnyKey();
-  EXPECT_GE(pc.Now() - start, 10 * sim::kMillisecond);
+  ExpectTakenJustAfterTyping(pc.Now() - start);
   LetTimePass();
   EXPECT_FALSE(KeyWaiting());
   EXPECT_EQ(Head(), kBdaKeyBufferStart);

@@ -63,7 +63,8 @@ TEST(LineRenderers, OnlyChangedFieldsAreSentAgain) {
   const std::string lines[4] = {"B", "A", "TN", "S"};
   test::DisplayPath path(20, 4, lines);
   ShowTrack(path.player);
-  EXPECT_GT(path.Tick(), 80u);
+  EXPECT_EQ(path.Tick(), 4u * (4u + 20u))
+      << "the first run draws all four lines: a goto and 20 cells each";
   EXPECT_EQ(path.Tick(), 0u) << "a paused player: nothing at all";
 
   path.player.SetSpectrum(Levels(4));
