@@ -2,6 +2,7 @@
 // every save failing in turn: the configuration is never lost, and the user is told.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -331,9 +332,9 @@ std::string StepName(const Step& step) {
   return std::string(names[int(step.op)]) + " " + std::to_string(step.skip);
 }
 
-// Adding a definition while each step of the library's save fails: the notice tells it, the
-// menu shows the library as it is on disk, ZORLCD.INI keeps its content, and the next run's add
-// keeps every definition.
+// Adding a definition while each step of the library's save fails, and on a full disk: the
+// notice tells it, the menu shows the library as it is on disk, ZORLCD.INI keeps its content,
+// and the next run's add keeps every definition.
 TEST(FileTroubleTest, EveryFailedStepOfALibrarySaveKeepsTheLibrary) {
   const std::string library = LcdLibrary(1);
   // A definition added from scratch has empty commands.
@@ -342,20 +343,31 @@ TEST(FileTroubleTest, EveryFailedStepOfALibrarySaveKeepsTheLibrary) {
       Lines({"", "[Second]", "BAUD=9600", "LENGTH=8", "PARITY=N", "STOP=1", "X=20", "Y=4",
              "STARTX=1", "STARTY=1", "CLRSCR=", "HIDECURSOR=", "GOTOXY=", "XYOFFSET=0",
              "CUSTCHAR=", "CUSTSTART=0"});
+  struct Fault {
+    std::string what;
+    std::function<void(sim::DosFiles&)> arm;
+  };
+  std::vector<Fault> faults = {
+      {"a full disk", [](sim::DosFiles& drive) { drive.SetFreeSpace(200); }}};
   for (const Step& step : SaveSteps(LineCount(added), 0)) {
-    SCOPED_TRACE(StepName(step));
+    faults.push_back(
+        {StepName(step), [step](sim::DosFiles& drive) { drive.FailNext(step.op, step.skip); }});
+  }
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
     sim::Machine pc;
     pc.Dos().Files().Put("ZORLCD.INI", library);
     pc.Dos().Files().Put("ZORLCD.BAK", "older");
     Session session(pc);
     session.Keys({kDown, kEnter, kUp, kEnter}).Type("Second").Keys({kEnter, kEsc});
-    session.Look([&pc, step](const Screen& screen) {
+    session.Look([&pc, &fault](const Screen& screen) {
       EXPECT_EQ(DialogText(screen, 28), "Save new LCD entry?") << screen.picture;
-      pc.Dos().Files().FailNext(step.op, step.skip);
+      fault.arm(pc.Dos().Files());
     });
-    session.Keys({kEnter}).Look([](const Screen& screen) {
+    session.Keys({kEnter}).Look([&pc](const Screen& screen) {
       EXPECT_EQ(DialogText(screen, 30), "ZORLCD.INI could not be saved. It is left as it was.")
           << screen.picture;
+      pc.Dos().Files().SetFreeSpace(0xFFFFFFFF);  // room again for the end's zor.ini
     });
     session.Keys({kEnter, kDown, kEnter}).Look([](const Screen& screen) {
       EXPECT_NE(screen.picture.find("LCD 1"), std::string::npos) << screen.picture;
