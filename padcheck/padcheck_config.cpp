@@ -31,20 +31,20 @@ bool ReadTesterDecimal(TextView text, uint16_t& value) {
   return true;
 }
 
-void SetDefaults(GamepadDecoderState& gamepad) {
+}  // namespace
+
+void SetTesterDefaults(GamepadDecoderState& gamepad) {
   for (uint8_t i = 0; i < kGamepadAxisValueCount; ++i)
     gamepad.AxisValues[i] = kDefaultAxisValues[i];
   for (uint16_t& mask : gamepad.ButtonMasks) mask = kDefaultButtonMask;
 }
-
-}  // namespace
 
 void ReadTesterSettingLine(TextView line, GamepadDecoderState& gamepad) {
   ReadGamepadKeyLine(line, gamepad, ReadTesterDecimal);
 }
 
 void ReadGamepadSettings(GamepadDecoderState& gamepad) {
-  SetDefaults(gamepad);
+  SetTesterDefaults(gamepad);
   ConfigLineReader reader;
   if (!reader.Open(View(kConfigFileName))) return;
   while (reader.NextLine()) {

@@ -2,7 +2,8 @@
 # Prepares a Debian machine for building: installs what is missing with apt-get.
 set -euo pipefail
 packages=(g++ g++-multilib cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev python3
-          libncurses-dev clang-format tmux binutils dosbox)
+          libncurses-dev clang-format tmux binutils dosbox
+          clang libfuzzer-14-dev)  # the fuzz targets
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

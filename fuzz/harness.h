@@ -1,0 +1,87 @@
+// What the fuzz targets share: one simulated PC for the whole process, a program run begun once
+// and kept for every input, files put on drive C:, and inputs cut into parts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "pc/sim/dos.h"
+#include "pc/sim/dos_files.h"
+#include "pc/sim/machine.h"
+
+namespace fuzz {
+
+// A fresh folder for drive C: in memory (/dev/shm) where the host has one, so that the files
+// written for each input never reach a disk; removed when the process ends. Empty: the
+// machine's own temporary folder.
+inline std::string MemoryFolder() {
+  static std::string folder;
+  char pattern[] = "/dev/shm/zor-fuzz-XXXXXX";
+  if (folder.empty() && mkdtemp(pattern) != nullptr) {
+    folder = pattern;
+    atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+  }
+  return folder;
+}
+
+// Empties MemoryFolder(), so that a whole-program run starts from the files it is given.
+inline void ClearMemoryFolder() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(MemoryFolder(), ignored)) {
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+// The machine of the unit targets, built on first use and kept: building one per input would
+// cost more than the units themselves.
+inline sim::Machine& Pc() {
+  static sim::Machine* pc = new sim::Machine(sim::MachineOptions{.driveC = MemoryFolder()});
+  return *pc;
+}
+
+// An instance of `Host` in a program run of its own, begun once: the units that it holds reach
+// the heap, the files and the devices of Pc() as the programs' code does.
+template <class Host>
+Host& Program() {
+  static Host* host = &Pc().Begin<Host>("");
+  return *host;
+}
+
+inline void Put(const char* name, const std::string& content) {
+  Pc().Dos().Files().Put(name, content);
+}
+
+inline std::string Text(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The parts of an input that are separated by a NUL byte; missing parts are empty.
+inline std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t count) {
+  std::vector<std::string> parts(count);
+  size_t part = 0;
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0 && part + 1 < count) {
+      ++part;
+    } else {
+      parts[part] += char(data[i]);
+    }
+  }
+  return parts;
+}
+
+// A disagreement the target exists to find: libFuzzer reports the abort with its input.
+[[noreturn]] inline void Fail(const std::string& what) {
+  fprintf(stderr, "fuzz target failed: %s\n", what.c_str());
+  abort();
+}
+
+}  // namespace fuzz
