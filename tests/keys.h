@@ -25,4 +25,9 @@ inline constexpr uint16_t kPgDn = 0x5100;
 inline constexpr uint16_t kGrayUp = 0x48E0;
 inline constexpr uint16_t kGrayDown = 0x50E0;
 
+// A typed character, for code that looks only at the character byte (the scan code is that of A).
+inline constexpr uint16_t Char(char c) {
+  return uint16_t(0x1E00 | uint8_t(c));
+}
+
 }  // namespace keys

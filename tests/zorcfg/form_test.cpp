@@ -29,11 +29,6 @@ struct Host {
 
 using namespace keys;  // kEsc, kEnter and the other keys
 
-// A typed character; the editor looks only at its character byte.
-uint16_t Char(char c) {
-  return MakeWord(0x1E, uint8_t(c));
-}
-
 std::string Text(const HexText& text) {
   return std::string(text.cells, text.length);
 }

@@ -112,10 +112,6 @@ const char* const kButtonPrompts[kGamepadButtonCount] = {
     "Press and release the Select / Shift button: ",
     "Press and release the Start / Pause button: "};
 
-uint16_t Char(char c) {
-  return MakeWord(0x1E, uint8_t(c));
-}
-
 // The keys of `text` typed, then Enter.
 std::vector<uint16_t> TypedLine(const std::string& text) {
   std::vector<uint16_t> keys;

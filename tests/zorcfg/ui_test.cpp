@@ -27,11 +27,6 @@ struct Host {
 
 using namespace keys;  // kEsc, kEnter and the other keys
 
-// A typed character; the dialogs look only at its character byte.
-uint16_t Char(char c) {
-  return MakeWord(0x1E, uint8_t(c));
-}
-
 using Cells = zorcfg_test::ScreenCells;
 
 Cells Capture(sim::Machine& pc) {
