@@ -11,6 +11,8 @@ namespace dev {
 namespace {
 
 constexpr int kTicksPerSecond = 18;
+// "Files N" on row 7 while "No file" shows: the count starts at column 39.
+constexpr int kFileCountRow = 7, kFileCountColumn = 33, kFileCountWidth = 9;
 
 // The BIOS keyboard service: a keystroke if one waits, without waiting.
 bool TakeKey(uint16_t& key) {
@@ -33,7 +35,11 @@ uint32_t Ticks() {
 
 void PlayerProgram::Main() {
   screen_.Show();
-  Play(startTrack);
+  if (startTrack >= 1 && startTrack <= int(disc.tracks.size())) {
+    Play(startTrack);
+  } else {
+    ShowNoFile();
+  }
   lastTick_ = Ticks();
   while (true) {
     uint16_t key = 0;
@@ -43,13 +49,20 @@ void PlayerProgram::Main() {
     }
     const uint32_t now = Ticks();
     for (; lastTick_ != now; ++lastTick_) {
-      if (paused) continue;
+      if (paused || noFile_) continue;
       MoveAnalyser();
       if (++ticksInSecond_ < kTicksPerSecond) continue;
       ticksInSecond_ = 0;
       ++elapsed_;
       if (elapsed_ >= disc.tracks[size_t(currentTrack - 1)].seconds) {
-        Play(currentTrack < int(disc.tracks.size()) ? currentTrack + 1 : 1);
+        if (currentTrack < int(disc.tracks.size())) {
+          Play(currentTrack + 1);
+        } else if (disc.noFileAtEnd) {
+          ShowNoFile();
+          continue;
+        } else {
+          Play(1);
+        }
       }
       ShowTime();
     }
@@ -57,8 +70,9 @@ void PlayerProgram::Main() {
 }
 
 void PlayerProgram::Play(int track) {
-  if (disc.tracks.empty()) return;
   if (track < 1 || track > int(disc.tracks.size())) return;
+  if (noFile_) screen_.PutText(kFileCountRow, kFileCountColumn, std::string(kFileCountWidth, ' '));
+  noFile_ = false;
   currentTrack = track;
   elapsed_ = 0;
   ticksInSecond_ = 0;
@@ -68,14 +82,40 @@ void PlayerProgram::Play(int track) {
   char file[16];
   std::snprintf(file, sizeof file, "\\%02d.MP3", track);
   screen_.SetTrack(disc.band, t.title, disc.album, disc.year);
-  screen_.SetBitRate(t.kilobits);
+  if (t.sampleBits != 0) {
+    screen_.SetSampleFormat(t.sampleBits, t.sampleRate, t.channels);
+  } else {
+    screen_.SetBitRate(t.kilobits);
+  }
   screen_.SetPlaylist(titles, track);
   screen_.SetPath(disc.directory + file, "PLAY");
   screen_.SetMixer({std::to_string(volume), "0", "100", "0", "0", "0"});
   ShowTime();
 }
 
+// The playlist has run out: "No file" where the title stands, nothing highlighted, and the
+// number of files on row 7.
+void PlayerProgram::ShowNoFile() {
+  noFile_ = true;
+  paused = false;
+  currentTrack = 0;
+  elapsed_ = 0;
+  std::vector<std::string> titles;
+  for (const PlayerTrack& each : disc.tracks) titles.push_back(each.title);
+  screen_.SetTrack("", "No file");
+  screen_.SetPlaylist(titles, 0);
+  screen_.SetPath(disc.directory, "STOP");
+  ShowTime();
+  char count[kFileCountWidth + 1];
+  std::snprintf(count, sizeof count, "Files %-3zu", disc.tracks.size() % 1000);
+  screen_.PutText(kFileCountRow, kFileCountColumn, count);
+}
+
 void PlayerProgram::Act(uint16_t key) {
+  if (noFile_ && key == kPlayerPause) {  // play again, from the first track
+    Play(1);
+    return;
+  }
   switch (key) {
     case kPlayerNextTrack:
       Play(currentTrack + 1);

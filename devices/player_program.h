@@ -17,12 +17,19 @@ struct PlayerTrack {
   std::string title;
   int seconds = 180;  // length
   int kilobits = 128;
+  // A sample format shown in place of the bit rate while `sampleBits` is not 0.
+  int sampleBits = 0;
+  int sampleRate = 0;
+  PlayerScreenDouble::Channels channels = PlayerScreenDouble::Channels::kStereo;
 };
 
 struct PlayerDisc {
   std::string band, album, year;
   std::string directory;  // e.g. "C:\\MUSIC\\DISC1"
   std::vector<PlayerTrack> tracks;
+  // After the last track the player's playlist has run out: it shows "No file" until it is told
+  // to play again (p). Otherwise it starts again with the first track.
+  bool noFileAtEnd = false;
 };
 
 // The keystrokes the player understands (scan code high, character low).
@@ -42,7 +49,7 @@ class PlayerProgram {
   void Main();
 
   PlayerDisc disc;
-  int startTrack = 1;  // from 1
+  int startTrack = 1;  // from 1; 0: the player starts showing "No file"
 
   struct Received {
     uint16_t key;
@@ -51,18 +58,20 @@ class PlayerProgram {
   // Every keystroke read, with the virtual time it was read. The log belongs to the caller, so it
   // outlives the run (the program's instance goes when it quits).
   std::vector<Received>* keyLog = nullptr;
-  int currentTrack = 0;            // from 1 while playing
+  int currentTrack = 0;  // from 1 while playing, 0 while "No file" shows
   bool paused = false;
   int volume = 85;
 
  private:
   void Play(int track);
+  void ShowNoFile();
   void Act(uint16_t key);
   void ShowTime();
   void MoveAnalyser();
 
   PlayerScreenDouble screen_;
-  int elapsed_ = 0;  // seconds into the track
+  bool noFile_ = false;  // the playlist has run out (or is empty): nothing plays
+  int elapsed_ = 0;      // seconds into the track
   uint32_t lastTick_ = 0;
   int ticksInSecond_ = 0;
   int analyserStep_ = 0;

@@ -8,7 +8,8 @@
 
 namespace zorpc {
 
-// Writes ZOR.INI (unless C: has one) and the discs' lyrics, disc.nfo and discinfo.txt files.
+// Writes ZOR.INI, ZORLCD.INI and ZORGP.INI (each unless C: has it) and the discs' lyrics,
+// disc.nfo and discinfo.txt files.
 void PrepareDemoDrive(sim::DosFiles& files);
 
 // What the prompt runs first in the interactive demo: ZORTSR, then the front end.

@@ -30,6 +30,15 @@ zorpc::Script ReadScript(const std::string& source, const zorpc::LineBindings& l
   return zorpc::ParseScript(file, lines);
 }
 
+// The TCP ports zorpc listens on, so that a program can connect (any free one was asked for).
+void AnnounceListeningPorts(const zorpc::SerialBindings& lines) {
+  for (int port = 1; port <= 4; ++port) {
+    if (const uint16_t tcp = lines.ListeningPort(port)) {
+      std::cerr << "zorpc: COM" << port << " listens on 127.0.0.1:" << tcp << std::endl;
+    }
+  }
+}
+
 int Run(const zorpc::RunnerOptions& options) {
   const std::string scriptName = !options.script          ? ""
                                  : *options.script == "-" ? "standard input"
@@ -42,16 +51,15 @@ int Run(const zorpc::RunnerOptions& options) {
   } catch (const zorpc::UsageError& error) {
     return Fail(error.what(), kBadUsage);
   }
-  sim::MachineOptions machineOptions;
-  machineOptions.driveC = options.driveC;
-  machineOptions.stallLimit = options.stallLimit;
-  sim::Machine pc(machineOptions);
+  sim::Machine pc(zorpc::MachineOptionsOf(options));
+  zorpc::ApplyPortTable(pc, options);
   std::unique_ptr<zorpc::SerialBindings> lines;
   try {
     lines = std::make_unique<zorpc::SerialBindings>(pc, options.lines);
   } catch (const std::runtime_error& error) {
     return Fail(error.what(), kBadUsage);
   }
+  AnnounceListeningPorts(*lines);
   if (options.demo) zorpc::PrepareDemoDrive(pc.Dos().Files());
   zorpc::Prompt prompt(pc);
   if (script) {

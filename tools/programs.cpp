@@ -2,12 +2,17 @@
 #include "tools/programs.h"
 
 #include <cctype>
+#include <optional>
+#include <stdexcept>
 
 #include "devices/jukebox_double.h"
 #include "devices/player_program.h"
 #include "padcheck/padcheck.h"
+#include "pc/sim/console.h"
+#include "pc/sim/dos.h"
 #include "pinstat/pinstat.h"
 #include "quillet/quillet.h"
+#include "tools/disc_file.h"
 #include "tools/keystroke_lister.h"
 #include "zorcfg/zorcfg.h"
 #include "zortsr/zortsr.h"
@@ -27,10 +32,36 @@ dev::PlayerDisc SampleDisc() {
   return disc;
 }
 
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The disc of the file of C: named on the command line, or the sample disc without one. What is
+// wrong with the file is written as the player's message; nothing then.
+std::optional<DiscFile> DiscOf(sim::Machine& pc, const std::string& commandLine) {
+  const std::string name = Trimmed(commandLine);
+  if (name.empty()) return DiscFile{SampleDisc(), 1};
+  std::string content, problem;
+  try {
+    if (pc.Dos().Files().Get(name, content)) return ReadDiscFile(content);
+    problem = "there is no disc file " + name;
+  } catch (const std::invalid_argument& error) {
+    problem = content.empty() ? "'" + name + "' is no DOS file name" : name + ": " + error.what();
+  }
+  pc.Console().Write(sim::ViewOf("PLAYER: " + problem + "\r\n"));
+  return std::nullopt;
+}
+
 // The player double ends only when told to quit (Esc), through the program exit.
-uint8_t LaunchPlayer(sim::Machine& pc, const std::string& commandLine) {
+uint8_t LaunchPlayer(sim::Machine& pc, const std::string& commandLine, SessionRecords& records) {
+  const std::optional<DiscFile> disc = DiscOf(pc, commandLine);
+  if (!disc) return 1;
   dev::PlayerProgram& player = pc.Begin<dev::PlayerProgram>(commandLine);
-  player.disc = SampleDisc();
+  player.disc = disc->disc;
+  player.startTrack = disc->startTrack;
+  player.keyLog = &records.playerKeys;
   try {
     pc.Call([&] { player.Main(); });
   } catch (...) {
@@ -42,9 +73,10 @@ uint8_t LaunchPlayer(sim::Machine& pc, const std::string& commandLine) {
 
 // The jukebox front end with the demo's three discs: it starts the player and changes discs on
 // the keystroke the resident program leaves for it.
-uint8_t LaunchJukebox(sim::Machine& pc, const std::string& commandLine) {
+uint8_t LaunchJukebox(sim::Machine& pc, const std::string& commandLine, SessionRecords& records) {
   dev::JukeboxDouble& frontEnd = pc.Begin<dev::JukeboxDouble>(commandLine);
   frontEnd.discs = dev::DemoDiscs();
+  frontEnd.keyLog = &records.playerKeys;
   try {
     pc.Call([&] { frontEnd.Main(); });
   } catch (...) {
@@ -72,7 +104,7 @@ const std::vector<ProgramEntry>& Programs() {
       {"PINSTAT", "the switches as the exit code: PINSTAT port [/E] [/?]", &Launch<Pinstat>},
       {"QUILLET", "up to four lines on the LCD: QUILLET line1 [line2 [line3 [line4]]] [/?]",
        &Launch<Quillet>},
-      {"PLAYER", "the player double on a sample disc (Esc ends it, keypad 5 under ZORTSR)",
+      {"PLAYER", "the player double: PLAYER [DISCFILE], a sample disc without one (Esc ends it)",
        &LaunchPlayer},
       {"FRONTEND", "the front-end double: gamepad presses and keystrokes (Esc ends it)",
        &Launch<KeystrokeLister>},

@@ -47,6 +47,15 @@ std::string DirectoryName(const std::filesystem::path& path) {
   return stem + " " + extension;
 }
 
+// DOS sees the files and folders of C:, never a link (which could lead out of the drive) nor a
+// named pipe, socket or device, which are no files to it.
+bool VisibleToDos(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  const std::filesystem::file_status status = entry.symlink_status(error);
+  return !error &&
+         (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status));
+}
+
 }  // namespace
 
 void Prompt::Write(const std::string& text) {
@@ -145,7 +154,7 @@ uint8_t Prompt::RunProgram(const ProgramEntry& program, const std::string& comma
   stopReason_.clear();
   uint8_t code = 0;
   try {
-    code = program.launch(pc_, commandLine);
+    code = program.launch(pc_, commandLine, records_);
   } catch (const sim::SimError& error) {
     const std::string reason = stopReason_.empty() ? error.what() : stopReason_;
     stopReason_.clear();
@@ -174,6 +183,7 @@ void Prompt::StopProgram(const std::string& reason) {
 void Prompt::ListDirectory() {
   std::vector<std::filesystem::directory_entry> entries;
   for (const auto& entry : std::filesystem::directory_iterator(pc_.DriveC())) {
+    if (!VisibleToDos(entry)) continue;
     uint8_t attributes = 0;
     const std::string name = entry.path().filename().string();
     if (pc_.Dos().Files().Attributes(sim::ViewOf(name), attributes) &&
@@ -189,12 +199,14 @@ void Prompt::ListDirectory() {
   int files = 0;
   for (const auto& entry : entries) {
     char text[64];
-    if (entry.is_directory()) {
+    std::error_code error;
+    if (entry.is_directory(error)) {
       std::snprintf(text, sizeof text, "%s    <DIR>\r\n", DirectoryName(entry).c_str());
     } else {
-      std::snprintf(text, sizeof text, "%s %10ju\r\n", DirectoryName(entry).c_str(),
-                    entry.file_size());
-      bytes += entry.file_size();
+      const uintmax_t size = entry.file_size(error);
+      if (error) continue;  // gone since it was listed
+      std::snprintf(text, sizeof text, "%s %10ju\r\n", DirectoryName(entry).c_str(), size);
+      bytes += size;
       ++files;
     }
     Write(text);

@@ -8,10 +8,9 @@
 #include <string>
 
 #include "pc/sim/machine.h"
+#include "tools/programs.h"
 
 namespace zorpc {
-
-struct ProgramEntry;
 
 // What a command line did.
 struct PromptOutcome {
@@ -50,6 +49,8 @@ class Prompt {
 
   // What the last program wrote to standard output.
   const std::string& LastProgramOutput() const { return lastOutput_; }
+  // What the programs run from here have left to show.
+  SessionRecords& Records() { return records_; }
 
  private:
   uint8_t RunProgram(const ProgramEntry& program, const std::string& commandLine);
@@ -64,6 +65,7 @@ class Prompt {
 
   sim::Machine& pc_;
   std::string lastOutput_;
+  SessionRecords records_;
   std::string stopReason_;  // why StopProgram stopped the run, until the run has ended
 };
 

@@ -1,6 +1,7 @@
 // The script runner: steps at the prompt, and the steps of a 'start' block inside the run.
 #include "tools/script.h"
 
+#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -9,6 +10,8 @@
 #include "pc/sim/keyboard_controller.h"
 #include "tools/cp437.h"
 #include "tools/glyph_art.h"
+#include "tools/key_map.h"
+#include "tools/line_report.h"
 #include "tools/prompt.h"
 
 namespace zorpc {
@@ -105,7 +108,23 @@ void ScriptRunner::Act(const Step& step) {
       PrintFile(step);
       return;
     case Step::kOutput:
-      out_ << Cp437TextToUtf8(prompt_.LastProgramOutput());
+      out_ << (step.raw ? prompt_.LastProgramOutput()
+                        : Cp437TextToUtf8(prompt_.LastProgramOutput()));
+      return;
+    case Step::kLine:
+      PrintLineSettings(step);
+      return;
+    case Step::kTraffic:
+      PrintTraffic(step);
+      return;
+    case Step::kPlayerKeys:
+      PrintPlayerKeys();
+      return;
+    case Step::kInt:
+      CallInterrupt(step);
+      return;
+    case Step::kWaitPeer:
+      AwaitPeer(step);
       return;
     default:
       throw ScriptError(step.line, "this line cannot be carried out here");
@@ -175,6 +194,48 @@ void ScriptRunner::Continue(const std::shared_ptr<Timeline>& timeline) {
   }
 }
 
+namespace {
+
+// The attributes of a row as runs: "1-33 07, 34-40 0E, 41-80 07".
+std::string AttributeRuns(const sim::Console& console, int row) {
+  std::string text;
+  int first = 1;
+  for (int column = 1; column <= console.Columns(); ++column) {
+    const uint8_t attribute = console.AttributeAt(uint8_t(column), uint8_t(row));
+    if (column < console.Columns() &&
+        console.AttributeAt(uint8_t(column + 1), uint8_t(row)) == attribute) {
+      continue;
+    }
+    char run[24];
+    std::snprintf(run, sizeof run, "%s%d-%d %02X", text.empty() ? "" : ", ", first, column,
+                  attribute);
+    text += run;
+    first = column + 1;
+  }
+  return text;
+}
+
+std::string Hex4(uint16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value);
+  return text;
+}
+
+// A keystroke word with the name a script would type it by, when it has one.
+std::string KeyText(uint16_t word) {
+  std::string text = Hex4(word) + "h";
+  for (const NamedKey& key : NamedKeys()) {
+    if (key.word == word) return text + " " + key.name;
+  }
+  const char character = char(LowByte(word));
+  if (character > ' ' && character < 0x7F && KeyWordForCharacter(character) == word) {
+    text += std::string(" ") + character;
+  }
+  return text;
+}
+
+}  // namespace
+
 void ScriptRunner::PrintScreen(const Step& step) {
   const sim::Console& console = pc_.Console();
   const int rows = console.Rows();
@@ -187,8 +248,65 @@ void ScriptRunner::PrintScreen(const Step& step) {
       cells += char(console.CharAt(uint8_t(column), uint8_t(row)));
     }
     out_ << "|" << Cp437CellsToUtf8(cells) << "|\n";
+    if (step.attributes) out_ << " attributes: " << AttributeRuns(console, row) << "\n";
   }
   out_ << rule;
+}
+
+void ScriptRunner::PrintLineSettings(const Step& step) {
+  for (int port = 1; port <= 4; ++port) {
+    if (step.port == 0 || step.port == port) {
+      out_ << LineSettingsText(port, pc_.Uart(uint8_t(port))) << "\n";
+    }
+  }
+}
+
+// Every port (with something in its log, when no port is named), then the log is empty again.
+void ScriptRunner::PrintTraffic(const Step& step) {
+  bool printed = false;
+  for (int port = 1; port <= 4; ++port) {
+    if (step.port != 0 && step.port != port) continue;
+    TrafficTap& tap = lines_.Traffic(port);
+    const std::vector<TrafficTap::Byte> bytes = tap.TakeBytes();
+    const std::vector<TrafficTap::Command> commands = tap.TakeCommands();
+    if (step.port == 0 && bytes.empty()) continue;
+    out_ << TrafficText(port, bytes, tap.ReadsCommands() ? &commands : nullptr);
+    printed = true;
+  }
+  if (!printed) out_ << "no port received anything\n";
+}
+
+void ScriptRunner::PrintPlayerKeys() {
+  std::vector<dev::PlayerProgram::Received>& keys = prompt_.Records().playerKeys;
+  if (keys.empty()) out_ << "the player read no keystrokes\n";
+  for (const dev::PlayerProgram::Received& key : keys) {
+    out_ << "  " << TimeText(key.when) << "  " << KeyText(key.key) << "\n";
+  }
+  keys.clear();
+}
+
+void ScriptRunner::CallInterrupt(const Step& step) {
+  Regs regs = step.regs;
+  try {
+    pc_.RaiseInterrupt(step.vector, regs);
+  } catch (const sim::SimError& error) {
+    throw ScriptError(step.line, error.what());
+  }
+  out_ << "AX=" << Hex4(regs.ax) << " BX=" << Hex4(regs.bx) << " CX=" << Hex4(regs.cx)
+       << " DX=" << Hex4(regs.dx) << " SI=" << Hex4(regs.si) << " DI=" << Hex4(regs.di)
+       << " BP=" << Hex4(regs.bp) << " DS=" << Hex4(regs.ds) << " ES=" << Hex4(regs.es)
+       << " CF=" << ((regs.flags & kCarryFlag) != 0 ? 1 : 0)
+       << " ZF=" << ((regs.flags & kZeroFlag) != 0 ? 1 : 0) << "\n";
+}
+
+void ScriptRunner::AwaitPeer(const Step& step) {
+  constexpr double kPatience = 30;  // seconds of the host's time
+  if (!lines_.AwaitPeer(step.port, kPatience)) {
+    throw ScriptError(step.line, "no program connected to COM" + std::to_string(step.port) +
+                                     "'s TCP port " +
+                                     std::to_string(lines_.ListeningPort(step.port)) + " within " +
+                                     std::to_string(int(kPatience)) + " seconds");
+  }
 }
 
 void ScriptRunner::PrintFile(const Step& step) {

@@ -36,19 +36,24 @@ struct PadControl {
 
 struct Step {
   enum Kind {
-    kRun,      // text: a command line for the prompt, run to its end
-    kStart,    // text: a program's command line; body: what happens while it runs
-    kType,     // keys
-    kPress,    // port, controls
-    kRelease,  // port, controls (none: every control)
-    kSwitch,   // port, pin, closed
-    kWait,     // duration
-    kLcd,      // port
-    kGlyphs,   // port
-    kScreen,   // firstRow, lastRow (0: the last row of the screen)
-    kFile,     // text: a file of C:
-    kOutput,   // what the last program wrote to standard output
-    kEcho,     // text
+    kRun,         // text: a command line for the prompt, run to its end
+    kStart,       // text: a program's command line; body: what happens while it runs
+    kType,        // keys
+    kPress,       // port, controls
+    kRelease,     // port, controls (none: every control)
+    kSwitch,      // port, pin, closed
+    kWait,        // duration
+    kLcd,         // port
+    kGlyphs,      // port
+    kScreen,      // firstRow, lastRow (0: the last row of the screen)
+    kFile,        // text: a file of C:
+    kOutput,      // what the last program wrote to standard output (raw: byte for byte)
+    kEcho,        // text
+    kLine,        // port (0: every port): the UART's line settings and modem control outputs
+    kInt,         // vector, regs: a software interrupt, every register printed after it
+    kTraffic,     // port (0: every port with some): bytes the device received since the last time
+    kPlayerKeys,  // the keystrokes the player read since the last time
+    kWaitPeer,    // port: waits in the host's time for a program to connect to its TCP port
   } kind = kRun;
   int line = 0;
   std::string text;
@@ -59,6 +64,10 @@ struct Step {
   bool closed = false;
   sim::Nanos duration = 0;
   int firstRow = 1, lastRow = 0;
+  bool attributes = false;  // screen: each row's attributes too
+  bool raw = false;         // output: the bytes as the program wrote them
+  uint8_t vector = 0;
+  Regs regs{};
   std::vector<Step> body;
 };
 
@@ -68,7 +77,11 @@ using Script = std::vector<Step>;
 // names a device no port has is a bad line. Throws ScriptError for the first bad line.
 Script ParseScript(std::istream& in, const LineBindings& bindings);
 
-// "500ms", "2s", "250us": a virtual time; nothing when the text is none.
+// The longest time a script or an option may give, so that no sum of times overflows the clock.
+constexpr sim::Nanos kLongestDuration = 1000000 * sim::kSecond;
+
+// "500ms", "2s", "250us": a virtual time; nothing when the text is none. Throws
+// std::out_of_range saying so when the time is longer than kLongestDuration.
 std::optional<sim::Nanos> ParseDuration(const std::string& text);
 
 // Carries out a step that only works the serial devices or prints: press, release, switch, lcd,
@@ -99,6 +112,11 @@ class ScriptRunner {
   void Continue(const std::shared_ptr<Timeline>& timeline);
   void PrintScreen(const Step& step);
   void PrintFile(const Step& step);
+  void PrintLineSettings(const Step& step);
+  void PrintTraffic(const Step& step);
+  void PrintPlayerKeys();
+  void CallInterrupt(const Step& step);
+  void AwaitPeer(const Step& step);
 
   sim::Machine& pc_;
   const SerialBindings& lines_;

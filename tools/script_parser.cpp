@@ -134,11 +134,24 @@ class Parser {
 
   Step::Kind StepKindOf(int number, const std::string& command) {
     static const std::map<std::string, Step::Kind> kCommands = {
-        {"run", Step::kRun},       {"start", Step::kStart},     {"type", Step::kType},
-        {"press", Step::kPress},   {"release", Step::kRelease}, {"switch", Step::kSwitch},
-        {"wait", Step::kWait},     {"lcd", Step::kLcd},         {"glyphs", Step::kGlyphs},
-        {"screen", Step::kScreen}, {"file", Step::kFile},       {"output", Step::kOutput},
+        {"run", Step::kRun},
+        {"start", Step::kStart},
+        {"type", Step::kType},
+        {"press", Step::kPress},
+        {"release", Step::kRelease},
+        {"switch", Step::kSwitch},
+        {"wait", Step::kWait},
+        {"lcd", Step::kLcd},
+        {"glyphs", Step::kGlyphs},
+        {"screen", Step::kScreen},
+        {"file", Step::kFile},
+        {"output", Step::kOutput},
         {"echo", Step::kEcho},
+        {"line", Step::kLine},
+        {"int", Step::kInt},
+        {"traffic", Step::kTraffic},
+        {"player-keys", Step::kPlayerKeys},
+        {"wait-peer", Step::kWaitPeer},
     };
     const auto found = kCommands.find(command);
     if (found == kCommands.end()) throw ScriptError(number, "unknown command '" + command + "'");
@@ -163,6 +176,15 @@ class Parser {
         return &Parser::TakeRows;
       case Step::kFile:
         return &Parser::TakeFileName;
+      case Step::kOutput:
+        return &Parser::TakeOutputForm;
+      case Step::kLine:
+      case Step::kTraffic:
+        return &Parser::TakeAnyPort;
+      case Step::kInt:
+        return &Parser::TakeInterrupt;
+      case Step::kWaitPeer:
+        return &Parser::TakeListeningPort;
       default:
         return &Parser::TakeNothing;
     }
@@ -284,7 +306,12 @@ class Parser {
   }
 
   void TakeDuration(Step& step, std::vector<Token>& arguments) {
-    const auto duration = arguments.size() == 1 ? ParseDuration(arguments[0].text) : std::nullopt;
+    std::optional<sim::Nanos> duration;
+    try {
+      if (arguments.size() == 1) duration = ParseDuration(arguments[0].text);
+    } catch (const std::out_of_range& error) {
+      throw ScriptError(step.line, error.what());
+    }
     if (!duration) throw ScriptError(step.line, "'wait' needs one time, such as 500ms or 2s");
     step.duration = *duration;
   }
@@ -294,20 +321,112 @@ class Parser {
     TakeNothing(step, arguments);
   }
 
-  // Nothing: every row; "5": row 5; "3-7": rows 3 to 7.
+  // Nothing: every row; "5": row 5; "3-7": rows 3 to 7; then "attributes" for the colours.
   void TakeRows(Step& step, std::vector<Token>& arguments) {
+    if (!arguments.empty() && Lower(arguments.back().text) == "attributes") {
+      step.attributes = true;
+      arguments.pop_back();
+    }
     if (arguments.empty()) return;
     const std::string& text = arguments[0].text;
     const size_t dash = text.find('-');
     const bool good = arguments.size() == 1 && Row(text.substr(0, dash), step.firstRow) &&
                       Row(dash == std::string::npos ? text : text.substr(dash + 1), step.lastRow) &&
                       step.firstRow <= step.lastRow;
-    if (!good) throw ScriptError(step.line, "'screen' takes rows such as 5 or 3-7, from 1 to 50");
+    if (!good) {
+      throw ScriptError(step.line,
+                        "'screen' takes rows such as 5 or 3-7, from 1 to 50, and 'attributes'");
+    }
   }
 
   static bool Row(const std::string& text, int& row) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
     return error == std::errc() && end == text.data() + text.size() && row >= 1 && row <= 50;
+  }
+
+  void TakeOutputForm(Step& step, std::vector<Token>& arguments) {
+    if (arguments.size() == 1 && Lower(arguments[0].text) == "raw") {
+      step.raw = true;
+      return;
+    }
+    if (!arguments.empty()) {
+      throw ScriptError(step.line, "'output' takes nothing or 'raw' (the bytes as written)");
+    }
+  }
+
+  // Nothing (every port) or COM1 to COM4.
+  void TakeAnyPort(Step& step, std::vector<Token>& arguments) {
+    if (arguments.empty()) return;
+    const std::string name = Lower(arguments[0].text);
+    if (arguments.size() != 1 || name.size() != 4 || name.rfind("com", 0) != 0 || name[3] < '1' ||
+        name[3] > '4') {
+      throw ScriptError(step.line, "'" + Command(step) + "' takes nothing or a port COM1 to COM4");
+    }
+    step.port = name[3] - '0';
+  }
+
+  void TakeListeningPort(Step& step, std::vector<Token>& arguments) {
+    std::vector<int> listening;
+    for (int port = 1; port <= 4; ++port) {
+      if (bindings_[size_t(port - 1)].device == LineDevice::kTcpListen) listening.push_back(port);
+    }
+    static constexpr DeviceKind kListening{"a", "TCP port to listen on", "listen:PORT"};
+    TakePort(step, arguments, listening, kListening);
+    TakeNothing(step, arguments);
+  }
+
+  static std::string Command(const Step& step) {
+    return step.kind == Step::kLine ? "line" : "traffic";
+  }
+
+  // "int F6 AX=0001 BX=1234": the vector and registers in hex, 16-bit or their halves.
+  void TakeInterrupt(Step& step, std::vector<Token>& arguments) {
+    step.regs.flags = kInterruptFlag;
+    unsigned value = 0;
+    if (arguments.empty() || !Hex(arguments[0].text, 0xFF, value)) {
+      throw ScriptError(step.line,
+                        "'int' needs a vector in hex, such as F6, and registers such "
+                        "as AX=0001");
+    }
+    step.vector = uint8_t(value);
+    for (size_t i = 1; i < arguments.size(); ++i) TakeRegister(step, arguments[i].text);
+  }
+
+  void TakeRegister(Step& step, const std::string& text) {
+    struct Name {
+      const char* name;
+      uint16_t Regs::*word;
+      int half;  // 0: the word, 1: the low byte, 2: the high byte
+    };
+    static constexpr Name kNames[] = {
+        {"ax", &Regs::ax, 0}, {"bx", &Regs::bx, 0}, {"cx", &Regs::cx, 0}, {"dx", &Regs::dx, 0},
+        {"si", &Regs::si, 0}, {"di", &Regs::di, 0}, {"bp", &Regs::bp, 0}, {"ds", &Regs::ds, 0},
+        {"es", &Regs::es, 0}, {"al", &Regs::ax, 1}, {"bl", &Regs::bx, 1}, {"cl", &Regs::cx, 1},
+        {"dl", &Regs::dx, 1}, {"ah", &Regs::ax, 2}, {"bh", &Regs::bx, 2}, {"ch", &Regs::cx, 2},
+        {"dh", &Regs::dx, 2},
+    };
+    const size_t equals = text.find('=');
+    const std::string name = Lower(text.substr(0, equals));
+    for (const Name& each : kNames) {
+      if (name != each.name) continue;
+      unsigned value = 0;
+      const unsigned largest = each.half == 0 ? 0xFFFF : 0xFF;
+      if (equals == std::string::npos || !Hex(text.substr(equals + 1), largest, value)) break;
+      uint16_t& word = step.regs.*each.word;
+      if (each.half == 0) word = uint16_t(value);
+      if (each.half == 1) SetLowByte(word, uint8_t(value));
+      if (each.half == 2) SetHighByte(word, uint8_t(value));
+      return;
+    }
+    throw ScriptError(step.line, "'" + text +
+                                     "' is no register in hex, such as AX=0001 or "
+                                     "DL=80 (AX BX CX DX SI DI BP DS ES and their halves)");
+  }
+
+  static bool Hex(const std::string& text, unsigned largest, unsigned& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
+           value <= largest;
   }
 
   void TakeFileName(Step& step, std::vector<Token>& arguments) {
@@ -322,14 +441,25 @@ class Parser {
 }  // namespace
 
 std::optional<sim::Nanos> ParseDuration(const std::string& text) {
+  const size_t digits = text.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos) return std::nullopt;
+  const std::string unit = text.substr(digits);
+  const sim::Nanos scale = unit == "us"   ? sim::kMicrosecond
+                           : unit == "ms" ? sim::kMillisecond
+                           : unit == "s"  ? sim::kSecond
+                                          : 0;
+  if (scale == 0) return std::nullopt;
+  // Counted against the longest time, digit by digit, so that no count overflows.
+  const uint64_t largest = kLongestDuration / scale;
   uint64_t count = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
-  if (error != std::errc() || end == text.data()) return std::nullopt;
-  const std::string unit(end, text.data() + text.size());
-  if (unit == "us") return count * sim::kMicrosecond;
-  if (unit == "ms") return count * sim::kMillisecond;
-  if (unit == "s") return count * sim::kSecond;
-  return std::nullopt;
+  for (size_t i = 0; i < digits; ++i) {
+    count = count * 10 + uint64_t(text[i] - '0');
+    if (count > largest) {
+      throw std::out_of_range("'" + text + "' is too long a time; the longest is " +
+                              std::to_string(kLongestDuration / sim::kSecond) + "s");
+    }
+  }
+  return count * scale;
 }
 
 Script ParseScript(std::istream& in, const LineBindings& bindings) {

@@ -2,7 +2,9 @@
 #include "tools/serial_bindings.h"
 
 #include <charconv>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "pc/sim/uart.h"
 
@@ -55,10 +57,14 @@ LineBinding ParseLineBinding(std::string_view text) {
   } else if (kind == "tcp" && hasArgument) {
     binding.device = LineDevice::kTcp;
     binding.tcpPort = uint16_t(ParseNumber(argument, 1, 65535, "the TCP port"));
+  } else if (kind == "listen" && hasArgument) {
+    binding.device = LineDevice::kTcpListen;
+    binding.tcpPort = uint16_t(ParseNumber(argument, 0, 65535, "the TCP port to listen on"));
   } else {
     throw std::invalid_argument("'" + std::string(text) +
                                 "' is no serial device; use none, fe-lcd[:WxH], "
-                                "address-lcd[:WxH], gamepad, switch-box, host:PATH or tcp:PORT");
+                                "address-lcd[:WxH], gamepad, switch-box, host:PATH, tcp:PORT "
+                                "or listen:PORT");
   }
   return binding;
 }
@@ -81,6 +87,8 @@ std::string BindingText(const LineBinding& binding) {
       return "host:" + binding.path;
     case LineDevice::kTcp:
       return "tcp:" + std::to_string(binding.tcpPort);
+    case LineDevice::kTcpListen:
+      return "listen:" + std::to_string(binding.tcpPort);
   }
   return "none";
 }
@@ -113,14 +121,32 @@ std::vector<int> SwitchBoxPorts(const LineBindings& bindings) {
 
 SerialBindings::SerialBindings(sim::Machine& pc, const LineBindings& bindings)
     : pc_(pc), bindings_(bindings) {
-  for (int port = 1; port <= 4; ++port) Bind(port, bindings_[size_t(port - 1)]);
+  for (int port = 1; port <= 4; ++port) {
+    Bind(port, bindings_[size_t(port - 1)]);
+    lines_[size_t(port - 1)].traffic = std::make_unique<TrafficTap>(
+        pc_, pc_.Uart(uint8_t(port)), bindings_[size_t(port - 1)].device == LineDevice::kGamepad);
+  }
 }
 
+// Every device goes off its line before any of them is destroyed.
 SerialBindings::~SerialBindings() {
-  for (int port = 1; port <= 4; ++port) {
-    Line& line = lines_[size_t(port - 1)];
-    if (line.lcd || line.gamepad) pc_.Uart(uint8_t(port)).Attach(nullptr);
+  for (int port = 1; port <= 4; ++port) pc_.Uart(uint8_t(port)).Attach(nullptr);
+}
+
+uint16_t SerialBindings::ListeningPort(int port) const {
+  const dev::ListeningLink* link = line(port).listening;
+  return link == nullptr ? 0 : link->Port();
+}
+
+bool SerialBindings::AwaitPeer(int port, double seconds) const {
+  dev::ListeningLink* link = line(port).listening;
+  if (link == nullptr) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!link->PeerConnected()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return true;
 }
 
 void SerialBindings::Bind(int port, const LineBinding& binding) {
@@ -149,9 +175,17 @@ void SerialBindings::Bind(int port, const LineBinding& binding) {
       line.switches = std::make_unique<dev::SwitchBox>(uart);  // attaches itself
       return;
     case LineDevice::kHostDevice:
-    case LineDevice::kTcp: {
-      auto link = binding.device == LineDevice::kTcp ? dev::ConnectLoopback(binding.tcpPort)
-                                                     : dev::OpenSerialDevice(binding.path);
+    case LineDevice::kTcp:
+    case LineDevice::kTcpListen: {
+      std::unique_ptr<dev::HostLink> link;
+      if (binding.device == LineDevice::kTcpListen) {
+        auto listening = dev::ListenLoopback(binding.tcpPort);
+        line.listening = listening.get();
+        link = std::move(listening);
+      } else {
+        link = binding.device == LineDevice::kTcp ? dev::ConnectLoopback(binding.tcpPort)
+                                                  : dev::OpenSerialDevice(binding.path);
+      }
       line.bridge = std::make_unique<dev::HostSerialBridge>(uart, std::move(link));
       line.bridge->PollEvery(pc_);
       return;

@@ -12,18 +12,29 @@
 #include "devices/lcd_double.h"
 #include "devices/switch_box.h"
 #include "pc/sim/machine.h"
+#include "tools/traffic_log.h"
 
 namespace zorpc {
 
-enum class LineDevice { kNone, kFeLcd, kAddressLcd, kGamepad, kSwitchBox, kHostDevice, kTcp };
+enum class LineDevice {
+  kNone,
+  kFeLcd,
+  kAddressLcd,
+  kGamepad,
+  kSwitchBox,
+  kHostDevice,
+  kTcp,        // zorpc connects to a TCP port
+  kTcpListen,  // zorpc listens on a TCP port for a program to connect
+};
 
 // One line's binding as an option gives it:
-//   none | fe-lcd[:WxH] | address-lcd[:WxH] | gamepad | switch-box | host:PATH | tcp:PORT
+//   none | fe-lcd[:WxH] | address-lcd[:WxH] | gamepad | switch-box | host:PATH | tcp:PORT |
+//   listen:PORT
 struct LineBinding {
   LineDevice device = LineDevice::kNone;
   int width = 20, height = 4;  // of an LCD
   std::string path;            // of a host serial device or pseudo-terminal
-  uint16_t tcpPort = 0;        // on 127.0.0.1
+  uint16_t tcpPort = 0;        // on 127.0.0.1; to listen on, 0 is any free port
 };
 
 using LineBindings = std::array<LineBinding, 4>;  // COM1 to COM4
@@ -58,6 +69,13 @@ class SerialBindings {
   dev::SerialLcd* Lcd(int port) const { return line(port).lcd.get(); }
   dev::GamepadAdapter* Gamepad(int port) const { return line(port).gamepad.get(); }
   dev::SwitchBox* Switches(int port) const { return line(port).switches.get(); }
+  // What the device on COM`port` received; every line has its log, a line without a device too.
+  TrafficTap& Traffic(int port) const { return *line(port).traffic; }
+  // The TCP port COM`port` listens on, 0 when it does not listen.
+  uint16_t ListeningPort(int port) const;
+  // Waits, in the host's time, until a program has connected to the TCP port COM`port` listens
+  // on; false when none has within `seconds`.
+  bool AwaitPeer(int port, double seconds) const;
 
  private:
   struct Line {
@@ -65,6 +83,8 @@ class SerialBindings {
     std::unique_ptr<dev::GamepadAdapter> gamepad;
     std::unique_ptr<dev::SwitchBox> switches;
     std::unique_ptr<dev::HostSerialBridge> bridge;
+    dev::ListeningLink* listening = nullptr;  // the bridge's link, when it listens
+    std::unique_ptr<TrafficTap> traffic;      // between the UART and the device
   };
   const Line& line(int port) const { return lines_.at(size_t(port - 1)); }
   void Bind(int port, const LineBinding& binding);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "tools/script.h"
@@ -81,6 +82,44 @@ TEST(ScriptParser, DurationsHaveAUnit) {
   }
 }
 
+TEST(ScriptParser, TheMachineLookingCommands) {
+  const zorpc::Script script = Parse(
+      "line\n"
+      "line com3\n"
+      "int F6 AX=0010 dl=80 DH=1 es=B800\n"
+      "traffic COM2\n"
+      "screen 4 attributes\n"
+      "output raw\n"
+      "player-keys\n");
+  ASSERT_EQ(script.size(), 7u);
+  EXPECT_EQ(script[0].kind, Step::kLine);
+  EXPECT_EQ(script[0].port, 0);  // every port
+  EXPECT_EQ(script[1].port, 3);
+  EXPECT_EQ(script[2].kind, Step::kInt);
+  EXPECT_EQ(script[2].vector, 0xF6);
+  EXPECT_EQ(script[2].regs.ax, 0x0010);
+  EXPECT_EQ(script[2].regs.dx, 0x0180);
+  EXPECT_EQ(script[2].regs.es, 0xB800);
+  EXPECT_EQ(script[2].regs.bx, 0);
+  EXPECT_EQ(script[2].regs.flags, kInterruptFlag);
+  EXPECT_EQ(script[3].kind, Step::kTraffic);
+  EXPECT_EQ(script[3].port, 2);
+  EXPECT_TRUE(script[4].attributes);
+  EXPECT_EQ(script[4].firstRow, 4);
+  EXPECT_EQ(script[4].lastRow, 4);
+  EXPECT_TRUE(script[5].raw);
+  EXPECT_EQ(script[6].kind, Step::kPlayerKeys);
+}
+
+TEST(ScriptParser, DurationsLongerThanTheClockCanAddAreRefused) {
+  EXPECT_EQ(zorpc::ParseDuration("1000000s"), zorpc::kLongestDuration);
+  // 18446744074 s wraps around 64 bits of nanoseconds to about 0.29 s if unchecked.
+  for (const char* tooLong :
+       {"1000001s", "18446744074s", "1000000001ms", "99999999999999999999us"}) {
+    EXPECT_THROW(zorpc::ParseDuration(tooLong), std::out_of_range) << tooLong;
+  }
+}
+
 struct BadScript {
   const char* text;
   const char* error;  // the whole message
@@ -130,11 +169,33 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"switch COM3 DCD shut\n",
                   "line 1: 'switch' needs a pin (DCD, DSR, CTS, RI or 1, 6, 8, 9) and open or "
                   "closed"},
-        BadScript{"screen 0\n", "line 1: 'screen' takes rows such as 5 or 3-7, from 1 to 50"},
-        BadScript{"screen 9-3\n", "line 1: 'screen' takes rows such as 5 or 3-7, from 1 to 50"},
+        BadScript{"screen 0\n",
+                  "line 1: 'screen' takes rows such as 5 or 3-7, from 1 to 50, and 'attributes'"},
+        BadScript{"screen 9-3\n",
+                  "line 1: 'screen' takes rows such as 5 or 3-7, from 1 to 50, and 'attributes'"},
         BadScript{"lcd 2\n", "line 1: '2' is not expected here"},
         BadScript{"file\n", "line 1: 'file' needs one file name of C:"},
-        BadScript{"output now\n", "line 1: 'now' is not expected here"}));
+        BadScript{"output now\n", "line 1: 'output' takes nothing or 'raw' (the bytes as written)"},
+        BadScript{"wait 18446744074s\n",
+                  "line 1: '18446744074s' is too long a time; the longest is 1000000s"},
+        BadScript{"line COM5\n", "line 1: 'line' takes nothing or a port COM1 to COM4"},
+        BadScript{"traffic all\n", "line 1: 'traffic' takes nothing or a port COM1 to COM4"},
+        BadScript{"int\n",
+                  "line 1: 'int' needs a vector in hex, such as F6, and registers such as AX=0001"},
+        BadScript{"int 100\n",
+                  "line 1: 'int' needs a vector in hex, such as F6, and registers such as AX=0001"},
+        BadScript{"int F6 AX=10000\n",
+                  "line 1: 'AX=10000' is no register in hex, such as AX=0001 or DL=80 (AX BX CX "
+                  "DX SI DI BP DS ES and their halves)"},
+        BadScript{"int F6 FLAGS=1\n",
+                  "line 1: 'FLAGS=1' is no register in hex, such as AX=0001 or DL=80 (AX BX CX "
+                  "DX SI DI BP DS ES and their halves)"},
+        BadScript{"int F6 AL=100\n",
+                  "line 1: 'AL=100' is no register in hex, such as AX=0001 or DL=80 (AX BX CX "
+                  "DX SI DI BP DS ES and their halves)"},
+        BadScript{"wait-peer\n",
+                  "line 1: no serial port has a TCP port to listen on (bind one with --comN "
+                  "listen:PORT)"}));
 
 TEST(ScriptParser, ADeviceNoPortHasIsABadLine) {
   zorpc::LineBindings none{};

@@ -33,6 +33,8 @@ TEST(LineBindings, OptionValuesNameTheDevice) {
       {"switch-box", LineDevice::kSwitchBox, "switch-box"},
       {"host:/dev/ttyUSB0", LineDevice::kHostDevice, "host:/dev/ttyUSB0"},
       {"tcp:5555", LineDevice::kTcp, "tcp:5555"},
+      {"listen:0", LineDevice::kTcpListen, "listen:0"},
+      {"listen:6000", LineDevice::kTcpListen, "listen:6000"},
   };
   for (const Case& c : cases) {
     const zorpc::LineBinding binding = zorpc::ParseLineBinding(c.text);
@@ -49,18 +51,19 @@ TEST(LineBindings, BadValuesSayWhatIsWrong) {
   const Case cases[] = {
       {"lcd",
        "'lcd' is no serial device; use none, fe-lcd[:WxH], address-lcd[:WxH], gamepad, "
-       "switch-box, host:PATH or tcp:PORT"},
+       "switch-box, host:PATH, tcp:PORT or listen:PORT"},
       {"gamepad:2",
        "'gamepad:2' is no serial device; use none, fe-lcd[:WxH], address-lcd[:WxH], "
-       "gamepad, switch-box, host:PATH or tcp:PORT"},
+       "gamepad, switch-box, host:PATH, tcp:PORT or listen:PORT"},
       {"host:",
        "'host:' is no serial device; use none, fe-lcd[:WxH], address-lcd[:WxH], "
-       "gamepad, switch-box, host:PATH or tcp:PORT"},
+       "gamepad, switch-box, host:PATH, tcp:PORT or listen:PORT"},
       {"fe-lcd:20", "an LCD size is columns x rows, such as 20x4, not '20'"},
       {"fe-lcd:0x4", "the LCD's columns must be a number from 1 to 80, not '0'"},
       {"fe-lcd:20x4x", "the LCD's rows must be a number from 1 to 80, not '4x'"},
       {"tcp:70000", "the TCP port must be a number from 1 to 65535, not '70000'"},
       {"tcp:", "the TCP port must be a number from 1 to 65535, not ''"},
+      {"listen:65536", "the TCP port to listen on must be a number from 0 to 65535, not '65536'"},
   };
   for (const Case& c : cases) {
     try {
@@ -81,10 +84,14 @@ TEST(LineBindings, EachPortGetsItsDevice) {
   zorpc::SerialBindings lines(pc, bindings);
   ASSERT_NE(lines.Lcd(1), nullptr);
   EXPECT_EQ(lines.Lcd(1)->Width(), 16);
-  EXPECT_EQ(pc.Uart(1).Attached(), lines.Lcd(1));
+  // Each UART sends to its line's traffic log, which passes everything on to the device.
+  for (int port = 1; port <= 4; ++port)
+    EXPECT_EQ(pc.Uart(uint8_t(port)).Attached(), &lines.Traffic(port));
+  EXPECT_EQ(lines.Traffic(1).Device(), lines.Lcd(1));
   EXPECT_NE(lines.Switches(2), nullptr);
-  EXPECT_EQ(pc.Uart(3).Attached(), nullptr);
-  EXPECT_EQ(pc.Uart(4).Attached(), lines.Gamepad(4));
+  EXPECT_EQ(lines.Traffic(2).Device(), lines.Switches(2));
+  EXPECT_EQ(lines.Traffic(3).Device(), nullptr);
+  EXPECT_EQ(lines.Traffic(4).Device(), lines.Gamepad(4));
   EXPECT_EQ(zorpc::LcdPorts(bindings), std::vector<int>{1});
   EXPECT_EQ(zorpc::SwitchBoxPorts(bindings), std::vector<int>{2});
   EXPECT_EQ(zorpc::GamepadPorts(bindings), std::vector<int>{4});

@@ -24,7 +24,8 @@ expect_error() {
 }
 
 expect_error 2 "zorpc: --com2: 'joystick' is no serial device; use none, fe-lcd[:WxH], \
-address-lcd[:WxH], gamepad, switch-box, host:PATH or tcp:PORT (zorpc --help lists the options)" \
+address-lcd[:WxH], gamepad, switch-box, host:PATH, tcp:PORT or listen:PORT (zorpc --help lists \
+the options)" \
   --com2 joystick --script /dev/null
 expect_error 2 "zorpc: unknown option '--fast' (zorpc --help lists the options)" --fast
 expect_error 2 "zorpc: --script: cannot read '$work/none.zs'" --script "$work/none.zs"
