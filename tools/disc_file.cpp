@@ -43,9 +43,11 @@ class DiscReader {
       if (text.empty() || text[0] == ';' || text[0] == '#' || text[0] == char(0x1A)) continue;
       Take(text);
     }
-    if (file_.startTrack > int(file_.disc.tracks.size())) {
-      Fail("START=" + std::to_string(file_.startTrack) + " is no track of the disc's " +
-           std::to_string(file_.disc.tracks.size()));
+    const size_t tracks = file_.disc.tracks.size();
+    if (startLine_ != 0 && file_.startTrack > int(tracks)) {
+      line_ = startLine_;
+      Fail("START=" + std::to_string(file_.startTrack) + " is no track: the disc has " +
+           std::to_string(tracks) + (tracks == 1 ? " track" : " tracks"));
     }
     return file_;
   }
@@ -73,6 +75,7 @@ class DiscReader {
       file_.disc.tracks.push_back(Track(value));
     } else if (key == "START") {
       file_.startTrack = Upper(value) == "NOFILE" ? 0 : Number(value, 1, 999, "START");
+      startLine_ = line_;
     } else if (key == "END") {
       if (Upper(value) != "NOFILE" && Upper(value) != "REPEAT") {
         Fail("END is NOFILE or REPEAT, not '" + value + "'");
@@ -148,6 +151,7 @@ class DiscReader {
 
   DiscFile file_;
   int line_ = 0;
+  int startLine_ = 0;  // where START stands, checked once every track is known
   std::set<std::string> seen_;
 };
 
