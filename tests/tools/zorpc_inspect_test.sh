@@ -16,7 +16,8 @@ fail() {
 }
 
 # session NAME OPTIONS...: runs the script $work/NAME.zs on a fresh demo drive; stdout in
-# $work/NAME.out, which must then equal $work/NAME.expected.
+# $work/NAME.out, which must then equal $work/NAME.expected with its virtual times as <time> (the
+# times themselves are checked where they matter, as waits between events).
 session() {
   local name=$1
   shift
@@ -24,7 +25,23 @@ session() {
   [ ! -e "$work/$name.disc" ] || cp "$work/$name.disc" "$work/c/DISC.TXT"
   "$zorpc" -C "$work/c" --demo --stall-limit 5s "$@" --script "$work/$name.zs" \
     >"$work/$name.out" 2>"$work/err" || fail "$name ended with $?: $(cat "$work/err")"
-  diff -u "$work/$name.expected" "$work/$name.out" || fail "$name printed something else"
+  sed -E 's/[0-9]+\.[0-9]{6}s/<time>/g' "$work/$name.out" >"$work/$name.masked"
+  diff -u "$work/$name.expected" "$work/$name.masked" || fail "$name printed something else"
+}
+
+# microseconds NAME LINE: the virtual time on LINE of $work/NAME.out, in microseconds.
+microseconds() {
+  sed -n "$2p" "$work/$1.out" | sed -E 's/^ *([0-9]+)\.([0-9]{6})s.*/\1\2/' | sed 's/^0*//'
+}
+
+# gap NAME LINE1 LINE2 LOWEST HIGHEST: the time from LINE1 to LINE2 lies within LOWEST and
+# HIGHEST microseconds.
+gap() {
+  local from to
+  from=$(microseconds "$1" "$2")
+  to=$(microseconds "$1" "$3")
+  [ $((to - from)) -ge "$4" ] && [ $((to - from)) -le "$5" ] ||
+    fail "$1: $((to - from)) us from line $2 to line $3, not $4 to $5"
 }
 
 # A port never programmed says so; ZORTSR sets COM1 (an 8250 here: no FIFO) and COM2 up. The
@@ -70,23 +87,29 @@ SCRIPT
 cat >"$work/traffic.expected" <<'EXPECTED'
 [QUILLET ended with exit code 0]
 COM1 received 24 bytes
-  0.001522s  FE 58 FE 54 FE 4B FE 47 01 01 48 69 FE 47 01 02
-  0.018194s  FE 47 01 03 FE 47 01 04
+  <time>  FE 58 FE 54 FE 4B FE 47 01 01 48 69 FE 47 01 02
+  <time>  FE 47 01 03 FE 47 01 04
 COM1 received nothing
 [ZORTSR ended with exit code 0]
 COM2 received 8 bytes
-  0.122999s  0D
-  0.220745s  48
-  0.330596s  45
-  0.440447s  58
-  0.550298s  20
-  0.660148s  4F
-  0.769999s  4E
-  0.879850s  0D
+  <time>  0D
+  <time>  48
+  <time>  45
+  <time>  58
+  <time>  20
+  <time>  4F
+  <time>  4E
+  <time>  0D
 COM2 gamepad adapter commands:
-  0.879850s  "HEX ON"
+  <time>  "HEX ON"
 EXPECTED
 session traffic
+# The LCD's bytes come back to back: 16 of them take 16 character times of 1042 us at 9600 baud.
+gap traffic 3 4 16660 16690
+# The adapter's start command is paced, about 110 ms a byte.
+for line in $(seq 9 14); do gap traffic "$line" $((line + 1)) 100000 120000; done
+[ "$(microseconds traffic 15)" = "$(microseconds traffic 17)" ] ||
+  fail "the command's time is not that of its CR"
 
 # The player on a disc of C:: "No file" first, p plays the first track (a sample format), the
 # playlist entry highlighted; then the keys it read with their times.
@@ -135,11 +158,12 @@ cat >"$work/player.expected" <<'EXPECTED'
  attributes: 1-80 07
 +--------------------------------------------------------------------------------+
 [PLAYER ended with exit code 0]
-  0.500017s  1970h p
-  1.000019s  011Bh Esc
+  <time>  1970h p
+  <time>  011Bh Esc
 the player read no keystrokes
 EXPECTED
 session player
+gap player 21 22 500000 501000  # p and Esc were typed 500 ms apart
 
 # Under ZORTSR the player whose playlist has run out (END=NOFILE) is told to play again.
 cat >"$work/nofile.disc" <<'DISC'
@@ -166,8 +190,8 @@ cat >"$work/nofile.expected" <<'EXPECTED'
 |00:01 ⑥⑥⑦⑦⑤④⑥⑥ 128Kb|
 +--------------------+
 [PLAYER ended with exit code 0]
-  2.966171s  1970h p
-  4.504084s  011Bh Esc
+  <time>  1970h p
+  <time>  011Bh Esc
 EXPECTED
 session nofile
 
