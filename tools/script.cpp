@@ -285,12 +285,21 @@ void ScriptRunner::PrintPlayerKeys() {
   keys.clear();
 }
 
+// A call that waits for what nothing brings is stopped after the stall limit, at the prompt as in
+// a run; a call that would end a program (DOS function 4Ch, say) is refused, since no program of
+// the script's own made it.
 void ScriptRunner::CallInterrupt(const Step& step) {
   Regs regs = step.regs;
+  if (!pc_.Running()) pc_.SetDeadline(pc_.Now() + stallLimit_);
   try {
     pc_.RaiseInterrupt(step.vector, regs);
   } catch (const sim::SimError& error) {
     throw ScriptError(step.line, error.what());
+  } catch (const sim::ProgramEnded&) {
+    char text[64];
+    std::snprintf(text, sizeof text, "interrupt %02Xh would end a program; 'int' cannot do that",
+                  step.vector);
+    throw ScriptError(step.line, text);
   }
   out_ << "AX=" << Hex4(regs.ax) << " BX=" << Hex4(regs.bx) << " CX=" << Hex4(regs.cx)
        << " DX=" << Hex4(regs.dx) << " SI=" << Hex4(regs.si) << " DI=" << Hex4(regs.di)

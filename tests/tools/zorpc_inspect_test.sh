@@ -246,6 +246,18 @@ the longest is 1000000s" ] || fail "the long wait said '$(cat "$work/err")'"
 [ "$(cat "$work/err")" = "zorpc: --stall-limit: '18446744074s' is too long a time; the longest \
 is 1000000s (zorpc --help lists the options)" ] || fail "--stall-limit said '$(cat "$work/err")'"
 
+# An interrupt call that would end a program, or that waits for a key nothing types, is an error
+# on its line (the wait after the stall limit), and the runner ends cleanly.
+for call in "int 21 AX=4C00|interrupt 21h would end a program; 'int' cannot do that" \
+  "int 16 AX=0000|simulated PC: the program was still waiting after 1 s of virtual time; \
+nothing is going to end that wait"; do
+  printf '%s\necho after\n' "${call%%|*}" >"$work/call.zs"
+  "$zorpc" -C "$work/c" --stall-limit 1s --script "$work/call.zs" >"$work/out" 2>"$work/err"
+  [ $? = 1 ] || fail "'${call%%|*}' did not fail"
+  [ "$(cat "$work/err")" = "zorpc: $work/call.zs: line 1: ${call#*|}" ] ||
+    fail "'${call%%|*}' said '$(cat "$work/err")'"
+done
+
 # COM1 on a TCP port zorpc listens on (any free one): a program connects and receives what
 # Quillet writes to the LCD.
 rm -rf "$work/c" && mkdir "$work/c"
