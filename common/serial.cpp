@@ -12,6 +12,7 @@ namespace {
 constexpr int32_t kMaxDivisor = 0xFFFF;  // the divisor latch is 16 bits wide
 // IIR bit 6 is set only by a 16550 whose FIFOs work (the first 16550 sets bit 7 alone).
 constexpr uint8_t kIirFifoWorking = 0x40;
+constexpr uint8_t kUartFifoSize = 16;  // bytes the 16550's transmit FIFO takes when empty
 
 // Port numbers outside 1 to 4 have no base address; every operation ignores them.
 bool KnownPort(uint8_t port) {
@@ -51,31 +52,72 @@ inline void StoreReceived(UartPortState& state, uint8_t byte) {
   state.head = next;
 }
 
-// The plain receive handler of port N: one byte per interrupt, end of interrupt first.
-template <uint8_t N>
-void PlainReceive(void* context, Regs&) {
-  SendEndOfInterrupt<N>();
-  StoreReceived(*static_cast<UartPortState*>(context), PcInPort(UartPortTable[N].base + kUartData));
+inline uint16_t NextTransmitCell(uint16_t cell) {
+  return cell + 1 >= kUartTransmitRingSize ? 0 : uint16_t(cell + 1);
 }
 
-// The FIFO receive handler of port N: empties the receive FIFO, end of interrupt last.
+// Hands the transmitter the next bytes of the ring, as many as it takes at once. With the ring
+// empty the transmit interrupt goes off until a writer queues a byte again.
+inline void FeedTransmitter(UartPortState& state, uint16_t base) {
+  for (uint8_t i = 0; i < state.txBurst && state.txTail != state.txHead; ++i) {
+    PcOutPort(base + kUartData, state.txRing[state.txTail]);
+    state.txTail = NextTransmitCell(state.txTail);
+  }
+  if (state.txTail == state.txHead) PcOutPort(base + kUartIer, kIerReceivedData);
+}
+
+// The interrupt handler of port N: every condition the identification reports, until none is
+// left, then the end of interrupt. Received bytes go into the receive ring (the FIFO is emptied
+// while data is ready), the transmitter is fed from the transmit ring, line and modem status
+// conditions are cleared by reading their registers.
 template <uint8_t N>
-void FifoReceive(void* context, Regs&) {
+void PortInterrupt(void* context, Regs&) {
   constexpr uint16_t base = UartPortTable[N].base;
   UartPortState& state = *static_cast<UartPortState*>(context);
-  if ((PcInPort(base + kUartIir) & kIirReceivedData) != 0) {  // data or character time-out
-    do {
-      StoreReceived(state, PcInPort(base + kUartData));
-    } while ((PcInPort(base + kUartLsr) & kLsrDataReady) != 0);
+  for (;;) {
+    const uint8_t iir = PcInPort(base + kUartIir);
+    if ((iir & kIirNoInterrupt) != 0) break;
+    const uint8_t cause = uint8_t(iir & kIirIdMask);
+    if ((cause & kIirReceivedData) != 0 && cause != kIirLineStatus) {  // data or time-out
+      do {
+        StoreReceived(state, PcInPort(base + kUartData));
+      } while ((PcInPort(base + kUartLsr) & kLsrDataReady) != 0);
+    } else if (cause == kIirTransmitEmpty) {
+      FeedTransmitter(state, base);
+    } else if (cause == kIirLineStatus) {
+      PcInPort(base + kUartLsr);
+    } else {
+      PcInPort(base + kUartMsr);
+    }
   }
   SendEndOfInterrupt<N>();
 }
 
-// The eight handlers, indexed by port number (row 0 is no port).
-constexpr InterruptHandler kPlainHandlers[kUartPortCount + 1] = {
-    nullptr, PlainReceive<1>, PlainReceive<2>, PlainReceive<3>, PlainReceive<4>};
-constexpr InterruptHandler kFifoHandlers[kUartPortCount + 1] = {
-    nullptr, FifoReceive<1>, FifoReceive<2>, FifoReceive<3>, FifoReceive<4>};
+// The handlers, indexed by port number (row 0 is no port).
+constexpr InterruptHandler kPortHandlers[kUartPortCount + 1] = {
+    nullptr, PortInterrupt<1>, PortInterrupt<2>, PortInterrupt<3>, PortInterrupt<4>};
+
+// Waits for an empty transmit holding register and sends one byte.
+void SendByPolling(uint16_t base, uint8_t byte) {
+  while ((PcInPort(base + kUartLsr) & kLsrThrEmpty) == 0) {
+  }
+  PcOutPort(base + kUartData, byte);
+}
+
+// Lets the transmit interrupt in for the time of one look at the line status, then disables
+// interrupts again.
+void WaitWithInterrupts(uint16_t base, uint16_t& flags) {
+  PcRestoreFlags(flags);
+  PcInPort(base + kUartLsr);
+  flags = PcSaveFlagsAndDisable();
+}
+
+// With interrupts disabled the transmit interrupt cannot empty the ring: the writer sends the
+// oldest byte itself.
+void SendOldestByPolling(UartPortState& state, uint16_t base) {
+  SendByPolling(base, state.txRing[state.txTail]);
+  state.txTail = NextTransmitCell(state.txTail);
+}
 
 // Unmasks (or masks) port's IRQ on the controller it hangs on.
 void SetIrqMasked(uint8_t port, bool masked) {
@@ -122,6 +164,7 @@ void UartDriver::UartSetup(uint8_t port, int32_t baud, uint8_t parity, uint8_t d
     UartReportError(text.View());
     return;
   }
+  UartDrainOutput(port);  // the bytes written so far go out at the settings they were meant for
   const uint16_t base = Base(port);
   const uint16_t divisor = uint16_t(int32_t(kUartMaxBaud) / baud);
   PcOutPort(base + kUartLcr, kLcrDlab);  // divisor latch on
@@ -162,13 +205,18 @@ void UartDriver::UartActivate(uint8_t port, uint16_t bufferSize, uint8_t fifoCon
   }
   UartPortState& state = ports_[port - 1];
   const uint16_t base = Base(port);
-  // A failed allocation ends the program; the port becomes active only once its ring exists,
+  // A failed allocation ends the program; the port becomes active only once its rings exist,
   // so the clean-up that then runs has nothing of this port to undo.
-  state.ring = static_cast<uint8_t*>(PcAllocate(bufferSize));
+  // Both rings in one block; a receive ring too large for that is as large as the heap can give.
+  const uint32_t blockSize = uint32_t(bufferSize) + kUartTransmitRingSize;
+  state.ring = static_cast<uint8_t*>(PcAllocate(blockSize > 0xFFFF ? 0xFFFF : uint16_t(blockSize)));
   state.ringSize = bufferSize;
+  state.txRing = state.ring + bufferSize;
   state.active = 1;
   state.head = 0;
   state.tail = 0;
+  state.txHead = 0;
+  state.txTail = 0;
   memset(state.ring, 0, bufferSize);
   if (fifoControl != 0) {
     PcOutPort(base + kUartFcr, fifoControl);
@@ -178,11 +226,12 @@ void UartDriver::UartActivate(uint8_t port, uint16_t bufferSize, uint8_t fifoCon
       fifoControl = 0;
     }
   }
-  const InterruptHandler handler = fifoControl != 0 ? kFifoHandlers[port] : kPlainHandlers[port];
+  state.txBurst = fifoControl != 0 ? kUartFifoSize : 1;
   const uint8_t vector = UartIrqVector(port);
   state.savedVector = PcGetVector(vector);
-  PcSetVector(vector, PcHandlerEntry(handler, &state));
-  PcOutPort(base + kUartIer, kIerReceivedData);  // received data only: no transmit, line, modem
+  PcSetVector(vector, PcHandlerEntry(kPortHandlers[port], &state));
+  // Received data only; the transmit interrupt is on only while the transmit ring holds bytes.
+  PcOutPort(base + kUartIer, kIerReceivedData);
   SetIrqMasked(port, false);
   UartClearPending(port);
 }
@@ -194,20 +243,20 @@ void UartDriver::UartDeactivate(uint8_t port) {
   }
   UartPortState& state = ports_[port - 1];
   const uint16_t base = Base(port);
+  // Switching the FIFO off drops what the transmitter still holds: everything written goes out
+  // first.
+  UartDrainOutput(port);
   state.active = 0;
   // Interrupts off at the UART and at the controller before the vector goes back and the ring
   // is freed, so no handler can run on a freed ring.
   PcOutPort(base + kUartIer, 0);
   SetIrqMasked(port, true);
-  // Switching the FIFO off drops what the transmitter still holds: the last bytes written would
-  // be lost. Wait until holding register and shifter are empty (an absent UART reads FFh).
-  while ((PcInPort(base + kUartLsr) & kLsrTransmitterEmpty) == 0) {
-  }
   PcOutPort(base + kUartFcr, 0);  // FIFO off
   PcSetVector(UartIrqVector(port), state.savedVector);
   UartClearPending(port);
-  PcRelease(state.ring, state.ringSize);
+  PcRelease(state.ring, uint16_t(state.ringSize + kUartTransmitRingSize));
   state.ring = nullptr;
+  state.txRing = nullptr;
 }
 
 bool UartDriver::UartReadByte(uint8_t port, uint8_t& byte) {
@@ -224,9 +273,46 @@ bool UartDriver::UartReadByte(uint8_t port, uint8_t& byte) {
 void UartDriver::UartWriteByte(uint8_t port, uint8_t byte) {
   if (!KnownPort(port)) return;
   const uint16_t base = Base(port);
-  while ((PcInPort(base + kUartLsr) & kLsrThrEmpty) == 0) {
+  UartPortState& state = ports_[port - 1];
+  if (state.active == 0) {
+    SendByPolling(base, byte);
+    return;
   }
-  PcOutPort(base + kUartData, byte);
+  uint16_t flags = PcSaveFlagsAndDisable();
+  while (NextTransmitCell(state.txHead) == state.txTail) {  // full
+    if ((flags & kInterruptFlag) != 0) {
+      WaitWithInterrupts(base, flags);  // the transmit interrupt makes room
+    } else {
+      SendOldestByPolling(state, base);
+    }
+  }
+  const bool wasEmpty = state.txHead == state.txTail;
+  state.txRing[state.txHead] = byte;
+  state.txHead = NextTransmitCell(state.txHead);
+  // The transmit interrupt is off exactly while the ring is empty; turning it on with the
+  // holding register empty raises it at once.
+  if (wasEmpty) PcOutPort(base + kUartIer, kIerReceivedData | kIerTransmitEmpty);
+  PcRestoreFlags(flags);
+}
+
+void UartDriver::UartDrainOutput(uint8_t port) {
+  if (!KnownPort(port)) return;
+  const uint16_t base = Base(port);
+  UartPortState& state = ports_[port - 1];
+  if (state.active != 0) {
+    uint16_t flags = PcSaveFlagsAndDisable();
+    while (state.txTail != state.txHead) {
+      if ((flags & kInterruptFlag) != 0) {
+        WaitWithInterrupts(base, flags);
+      } else {
+        SendOldestByPolling(state, base);
+      }
+    }
+    PcRestoreFlags(flags);
+  }
+  // Holding register and shifter empty (an absent UART reads FFh).
+  while ((PcInPort(base + kUartLsr) & kLsrTransmitterEmpty) == 0) {
+  }
 }
 
 void UartDriver::UartFlushInput(uint8_t port) {

@@ -29,12 +29,21 @@ inline constexpr UartPortInfo UartPortTable[kUartPortCount + 1] = {
     {0x2E8, 0, 0x00, false},  // COM4: no receive interrupt known
 };
 
+// Bytes written to an active port wait in its transmit ring, which lives in the same heap block
+// as the receive ring, just after it.
+inline constexpr uint16_t kUartTransmitRingSize = 256;
+
 // Run-time state of one port, all zero until the port is activated.
 //
 // The ring rule: the receive handler is the only writer of head, the foreground (UartReadByte,
 // UartFlushInput) the only writer of tail. head == tail is an empty ring. A byte that would make
 // head catch up with tail is dropped, so the ring holds at most ringSize - 1 unread bytes and a
 // full ring keeps what it holds.
+//
+// The transmit ring the other way round: the writer (UartWriteByte) is the only writer of
+// txHead, the transmit interrupt the only writer of txTail, except that a writer with interrupts
+// disabled moves txTail itself when it sends the oldest byte by polling. It holds at most
+// kUartTransmitRingSize - 1 bytes.
 struct UartPortState {
   uint8_t active;
   uint16_t ringSize;
@@ -42,6 +51,10 @@ struct UartPortState {
   volatile uint16_t head;  // written in interrupt context, read whole by the foreground
   uint16_t tail;
   FarPtr savedVector;  // the vector that activation replaced
+  uint8_t* txRing;
+  volatile uint16_t txHead;  // next cell the writer fills
+  volatile uint16_t txTail;  // next byte the transmitter gets
+  uint8_t txBurst;           // bytes the transmitter takes at once: 16 with the FIFO, else 1
 };
 
 // One program's serial driver. The program owns it; its receive handlers reach it through the
@@ -61,8 +74,13 @@ class UartDriver {
   void UartDeactivate(uint8_t port);
   // Takes the oldest unread byte; false when there is none (or the port is not active).
   bool UartReadByte(uint8_t port, uint8_t& byte);
-  // Waits until the transmit holding register is empty, then hands it the byte.
+  // On an active port the byte joins the transmit ring, which the transmit interrupt empties; a
+  // writer waits only while the ring is full, and with interrupts disabled it sends the oldest
+  // bytes itself by polling the transmitter. On a port that is not active it waits until the
+  // transmit holding register is empty and hands it the byte.
   void UartWriteByte(uint8_t port, uint8_t byte);
+  // Waits until everything written to the port has left the transmitter.
+  void UartDrainOutput(uint8_t port);
   // Discards everything received and not yet read.
   void UartFlushInput(uint8_t port);
   void UartDtrOff(uint8_t port);

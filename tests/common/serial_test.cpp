@@ -367,3 +367,33 @@ TEST(SerialDriverShutdown, ProgramEndDropsDtrMasksIrqsRestoresVectorsAndFreesRin
 }
 
 }  // namespace
+
+namespace {
+
+// On an active port the writer queues and returns; the transmit interrupt sends the bytes, in
+// order. With interrupts disabled a full ring is emptied by polling, so the writer never waits
+// for an interrupt that cannot come.
+TEST_F(SerialDriver, WritesToAnActivePortAreQueuedAndSentInOrder) {
+  for (const bool interruptsOff : {false, true}) {
+    SCOPED_TRACE(interruptsOff ? "interrupts disabled" : "interrupts enabled");
+    Recorder device(pc);
+    pc.Uart(1).Attach(&device);
+    uart.UartSetup(1, 9600, 0, 8, 1);
+    uart.UartActivate(1, kRingSize, kFifoOnTrigger14);
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += char('A' + i % 26);
+    const sim::Nanos start = pc.Now();
+    if (interruptsOff) PcDisableInterrupts();
+    for (size_t i = 0; i < 100; ++i) uart.UartWriteByte(1, uint8_t(text[i]));
+    const sim::Nanos queued = pc.Now() - start;
+    for (size_t i = 100; i < text.size(); ++i) uart.UartWriteByte(1, uint8_t(text[i]));
+    if (interruptsOff) PcEnableInterrupts();
+    if (!interruptsOff) {
+      EXPECT_LT(queued, 10 * pc.Uart(1).CharacterTime()) << "a hundred bytes only queued";
+    }
+    uart.UartDeactivate(1);
+    EXPECT_EQ(std::string(device.bytes.begin(), device.bytes.end()), text);
+  }
+}
+
+}  // namespace

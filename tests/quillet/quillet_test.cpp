@@ -83,12 +83,14 @@ TEST_P(ThroughZortsr, LinesLandOnTheRowsTheResidentLcdHas) {
   pc.Dos().Files().Put("ZOR.INI", test::ZorIni(c.width, c.height, kLineCodes));
   ASSERT_EQ(pc.Run<Zortsr>(""), 0);
   ASSERT_NE(pc.ResidentInstance<Zortsr>(), nullptr);
+  pc.Advance(200 * sim::kMillisecond);  // the start-up's LCD commands leave the transmit ring
   pc.Console().ClearTranscript();
   const uint64_t gotosBefore = lcd.CommandsReceived(dev::LcdAction::kGotoColumnRow);
   // The direct path would be told apart by a second hide-cursor command.
   const uint64_t hidesBefore = lcd.CommandsReceived(dev::LcdAction::kBlockCursorOff);
 
   EXPECT_EQ(RunQuillet(pc, c.commandLine), 0);
+  pc.Advance(200 * sim::kMillisecond);  // the resident program sends what the calls queued
 
   EXPECT_EQ(pc.Console().Transcript(), "") << "nothing is printed on success";
   for (int row = 1; row <= c.height; ++row) {

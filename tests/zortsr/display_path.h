@@ -13,6 +13,7 @@
 #include "pc/sim/dos.h"
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
+#include "pc/uart_regs.h"
 #include "zortsr/config.h"
 #include "zortsr/panels.h"
 #include "zortsr/renderers.h"
@@ -81,8 +82,16 @@ class DisplayPath {
   uint64_t Run() {
     const uint64_t before = lcd.BytesReceived();
     host->task.RunBackgroundTask();
-    pc.Advance(5 * sim::kMillisecond);
+    Settle();
     return lcd.BytesReceived() - before;
+  }
+  // Lets every byte written to the LCD's port reach the LCD.
+  void Settle() {
+    const UartPortState& port = host->uart.PortState(1);
+    pc.AdvanceUntil(
+        [&] { return port.txHead == port.txTail && (pc.Uart(1).Lsr() & kLsrTransmitterEmpty); },
+        2 * sim::kSecond);
+    pc.Advance(5 * sim::kMillisecond);
   }
   // A display phase and an input phase; returns the bytes of the display phase.
   uint64_t Tick() {

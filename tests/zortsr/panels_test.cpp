@@ -45,7 +45,7 @@ class PanelBench {
   }
 
   // Lets the last bytes reach the LCD.
-  void Settle() { path.pc.Advance(5 * sim::kMillisecond); }
+  void Settle() { path.Settle(); }
   void Open(PanelKind kind) {
     panels.OpenPanel(kind);
     Settle();

@@ -311,7 +311,7 @@ TEST(NormalMapping, EnteringTheMixerClearsTheLcdAndTheMixerTexts) {
   bench.path.host->lcd.LcdSendText(View("Track title"));
   for (MixerText& text : bench.screen().MixerTexts) text.Assign("100");
   bench.Map({}, 0x532E);
-  bench.path.pc.Advance(5 * sim::kMillisecond);
+  bench.path.Settle();
   EXPECT_EQ(bench.task().DisplayMode, kMixerView);
   for (const MixerText& text : bench.screen().MixerTexts) EXPECT_TRUE(text.Empty());
   EXPECT_EQ(bench.path.lcd.RenderRow(1), std::string(20, ' '));
