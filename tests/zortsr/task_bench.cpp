@@ -2,7 +2,10 @@
 // PC, with the LCD bytes each sends. Virtual time is what the PC would spend inside the tick.
 #include <benchmark/benchmark.h>
 
+#include "pc/bios_data.h"
+#include "pc/sim/bios.h"
 #include "tests/zortsr/display_path.h"
+#include "zortsr/zortsr.h"
 
 namespace {
 
@@ -72,7 +75,63 @@ void BM_InputPhase(benchmark::State& state) {
   }
 }
 
+// A foreground program that counts how often it can poll the tick count in ten seconds of
+// playback, with ZORTSR resident on a 40x4 LCD (band, album, a spectrum line, time with a small
+// analyser and the bit rate) or without it. The CPU time ZORTSR takes is what the count loses.
+struct PlaybackRun {
+  uint64_t polls = 0;
+  uint32_t ticks = 0;
+  uint32_t ticksDue = 0;
+};
+
+PlaybackRun Playback(bool resident) {
+  sim::Machine pc;
+  dev::FeLcd lcd(40, 4);
+  pc.Uart(1).Attach(&lcd);
+  const std::string lines[4] = {"B", "A", "S", "TSB"};
+  pc.Dos().Files().Put("ZOR.INI", test::ZorIni(40, 4, lines));
+  if (resident) pc.Run<Zortsr>("");
+  dev::PlayerScreenDouble player(pc);
+  player.SetTrack("Band", "Title", "Album");
+  player.SetBitRate(128);
+  player.Show();
+  const sim::Nanos start = pc.Now() + sim::kSecond;
+  for (int step = 0; step < 11 * 20; ++step) {  // the analyser moves every 50 ms
+    pc.Schedule(start - sim::kSecond + sim::Nanos(step) * 50 * sim::kMillisecond, [&player, step] {
+      player.SetSpectrum(Wave(step));
+      player.SetTime(0, step / 20 % 60);
+    });
+  }
+  PlaybackRun run;
+  pc.Advance(start - pc.Now());
+  const uint32_t firstTick = pc.Bios().Ticks();
+  pc.Begin<test::DisplayHost>("");
+  pc.Call([&] {
+    while (pc.Now() < start + 10 * sim::kSecond) {
+      PcPeekByte(kBiosDataSegment, kBdaTickCount);
+      ++run.polls;
+    }
+  });
+  pc.End();
+  run.ticks = pc.Bios().Ticks() - firstTick;
+  run.ticksDue = uint32_t(double(10 * sim::kSecond) / 54925400.0);
+  return run;
+}
+
+void BM_PlaybackForegroundCpu(benchmark::State& state) {
+  PlaybackRun with, without;
+  for (auto _ : state) {
+    without = Playback(false);
+    with = Playback(true);
+  }
+  state.counters["foreground_cpu_lost_percent"] =
+      100.0 * (1.0 - double(with.polls) / double(without.polls));
+  state.counters["ticks_counted"] = with.ticks;
+  state.counters["ticks_due"] = with.ticksDue;
+}
+
 BENCHMARK(BM_DisplayPhase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_InputPhase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_PlaybackForegroundCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
