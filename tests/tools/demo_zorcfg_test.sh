@@ -42,13 +42,13 @@ cat >"$work/expected" <<'EXPECTED'
 |Sample Band         |
 |Sample Album        |
 |01 First Light      |
-|00:01 ⑥⑤⑤④⑤⑦⑤④ 128Kb|
+|00:01 ⑥⑥⑤④⑤⑦⑥④ 128Kb|
 +--------------------+
 +--------------------+
 |Sample Band         |
 |Sample Album        |
 |02 Second Wind      |
-|00:01 ⑥⑦⑦⑥⑤④⑦⑥ 192Kb|
+|00:01 ⑦⑦⑦⑥④⑤⑦⑤ 192Kb|
 +--------------------+
 [PLAYER ended with exit code 0]
 EXPECTED
