@@ -76,12 +76,25 @@ def resident_block(box, check):
         check.equal('blocks ZORTSR owns', [b[0] for b in blocks if b[1] == psp], [owners[0][0]])
 
 
+# The absolute disk read through ZORTSR's far-return hook leaves the caller's stack as DOS does:
+# the flags still on it for the caller to pop.
+def absolute_read(box, check):
+    box.program('ZORTSR')
+    box.test_program('RUNPROBE')
+    result = box.run(['RUNPROBE absolute', 'ZORTSR', 'RUNPROBE absolute'], settle=False)
+    check.equal('exit codes', result.codes, [0, 0, 0])
+    for index in (0, 2):
+        check.equal('output %d' % index, result.text(index),
+                    'absolute read: stack balanced ok\r\n')
+
+
 CASES = {
     'start': start,
     'endings': endings,
     'flags': flags,
     'far_memory': far_memory,
     'resident_block': resident_block,
+    'absolute_read': absolute_read,
 }
 
 if __name__ == '__main__':

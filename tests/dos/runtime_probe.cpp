@@ -50,6 +50,7 @@ void RuntimeProbe::Main() {
   if (ParamIs("vectors")) StartupVectors();
   if (ParamIs("flags")) FlagsKept();
   if (ParamIs("far")) FarMemory();
+  if (ParamIs("absolute")) AbsoluteRead();
 }
 
 // The machine state the start-up leaves for C++: DS = ES = SS, DF = 0, the upper half of ESP
@@ -173,6 +174,31 @@ void RuntimeProbe::FlagsKept() {
   PcSetVector(0x08, previousTimer_);
   previousTimer_ = FarPtr{};
   SayCheck("timer hook: ticks go on", uint16_t(TickCount() - start) >= 4 && ticksSeen_ >= 4);
+}
+
+// DOS's absolute disk read (25h) returns with a far return and leaves the flags it pushed on the
+// caller's stack, which the caller pops itself: issued as a program does it, the stack must come
+// back balanced, also through a hook of it (ZORTSR's).
+void RuntimeProbe::AbsoluteRead() {
+  static uint8_t sector[512];
+  static uint32_t before;
+  static uint32_t after;
+  uint32_t ax = 0x0002;  // drive C:
+  uint32_t bx = uint32_t(uintptr_t(sector));
+  uint32_t cx = 1;  // one sector, the first
+  uint32_t dx = 0;
+  // DOS may change every register but the segment registers.
+  asm volatile(
+      "pushl %%ebp\n\t"
+      "movl %%esp, %[before]\n\t"
+      "int $0x25\n\t"
+      "popfw\n\t"
+      "movl %%esp, %[after]\n\t"
+      "popl %%ebp"
+      : [before] "=m"(before), [after] "=m"(after), "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+      :
+      : "esi", "edi", "memory", "cc");
+  SayCheck("absolute read: stack balanced", before == after);
 }
 
 // A DOS block outside the data segment: copies there and back, and an overlapping move in it.

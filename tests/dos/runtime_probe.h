@@ -1,5 +1,5 @@
 // RUNPROBE: exercises the DOS run-time from inside a program. The first parameter names the
-// case: start, heap, divide, break, critical, vectors, flags, far (each described in
+// case: start, heap, divide, break, critical, vectors, flags, far, absolute (each described in
 // runtime_probe.cpp).
 #pragma once
 
@@ -21,6 +21,7 @@ class RuntimeProbe {
   void StartupVectors();
   void FlagsKept();
   void FarMemory();
+  void AbsoluteRead();
   void InstallCleanup();
   static void Cleanup(void* self);
   static void SpoilFlags(void* self, Regs& regs);
