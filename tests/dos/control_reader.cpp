@@ -5,6 +5,9 @@
 //   F17 PLAY n/n BUTTONS xxxx X xx Y xx   the Play entry (Active/Held) and the packet block
 #include "tests/dos/control_reader.h"
 
+#include "common/hex.h"          // ByteToHex, WordToHex
+#include "common/text_output.h"  // WriteText, WriteDecimal
+
 namespace {
 
 constexpr uint8_t kControlInterrupt = 0xF6;
@@ -13,21 +16,6 @@ constexpr uint16_t kWriteLcdText = 5, kGetGamepadData = 16, kPollGamepad = 17;
 // The state block: 14 entries of Active and Held, then ten button masks, then six axis bytes.
 constexpr uint16_t kPlayEntry = 7 * 2, kMasksOffset = 28, kAxesOffset = 48;
 constexpr uint16_t kPacketButtons = 4, kPacketX = 1, kPacketY = 2;
-
-void Write(const char* text) {
-  uint16_t length = 0;
-  while (text[length] != 0) ++length;
-  PcWrite(TextView{text, length});
-}
-
-void WriteHex(uint16_t value, uint8_t digits) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char text[5];
-  for (uint8_t i = 0; i < digits; ++i) {
-    text[i] = kDigits[(value >> (4 * (digits - 1 - i))) & 0x0F];
-  }
-  PcWrite(TextView{text, digits});
-}
 
 uint8_t PeekAt(FarPtr block, uint16_t offset) {
   return PcPeekByte(block.segment, uint16_t(block.offset + offset));
@@ -67,19 +55,19 @@ void ControlReader::ReportSize() {
   const Regs before = Marked(kGetLcdSize);
   Regs regs = before;
   PcInterrupt(kControlInterrupt, regs);
-  Write("F1 DX=");
-  WriteHex(regs.dx, 4);
-  Write(OnlyChanged(before, regs, false, false, false, true) ? " OTHERS KEPT\r\n"
-                                                             : " OTHERS CHANGED\r\n");
+  WriteText("F1 DX=");
+  WriteText(WordToHex(regs.dx).View());
+  WriteText(OnlyChanged(before, regs, false, false, false, true) ? " OTHERS KEPT\r\n"
+                                                                 : " OTHERS CHANGED\r\n");
 }
 
 void ControlReader::ReportUnknown(uint16_t function) {
   const Regs before = Marked(function);
   Regs regs = before;
   PcInterrupt(kControlInterrupt, regs);
-  Write("F");
-  WriteHex(function, 4);
-  Write(OnlyChanged(before, regs, false, false, false, false) ? " KEPT\r\n" : " CHANGED\r\n");
+  WriteText("F");
+  WriteText(WordToHex(function).View());
+  WriteText(OnlyChanged(before, regs, false, false, false, false) ? " KEPT\r\n" : " CHANGED\r\n");
 }
 
 // Clear, then "From CTLREAD" at column 1 of row 2 and a '!' sent after it.
@@ -97,7 +85,7 @@ void ControlReader::WriteOnLcd() {
   regs = Marked(kSendLcdByte);
   regs.dx = uint16_t('!' << 8);  // DH: the byte
   PcInterrupt(kControlInterrupt, regs);
-  Write("F2 F3 F5 F4 SENT\r\n");
+  WriteText("F2 F3 F5 F4 SENT\r\n");
 }
 
 void ControlReader::ReportGamepadBlocks() {
@@ -106,34 +94,34 @@ void ControlReader::ReportGamepadBlocks() {
   PcInterrupt(kControlInterrupt, regs);
   packet_ = FarPtr{regs.bx, regs.ax};
   state_ = FarPtr{regs.dx, regs.cx};
-  Write("F16 MASKS");
+  WriteText("F16 MASKS");
   for (uint16_t i = 0; i < 10; ++i) {
-    Write(" ");
-    WriteHex(PeekWordAt(state_, uint16_t(kMasksOffset + 2 * i)), 4);
+    WriteText(" ");
+    WriteText(WordToHex(PeekWordAt(state_, uint16_t(kMasksOffset + 2 * i))).View());
   }
-  Write(" AXES");
+  WriteText(" AXES");
   for (uint16_t i = 0; i < 6; ++i) {
-    Write(" ");
-    WriteHex(PeekAt(state_, uint16_t(kAxesOffset + i)), 2);
+    WriteText(" ");
+    WriteText(ByteToHex(PeekAt(state_, uint16_t(kAxesOffset + i))).View());
   }
-  Write(OnlyChanged(before, regs, true, true, true, true) ? " OTHERS KEPT\r\n"
-                                                          : " OTHERS CHANGED\r\n");
+  WriteText(OnlyChanged(before, regs, true, true, true, true) ? " OTHERS KEPT\r\n"
+                                                              : " OTHERS CHANGED\r\n");
 }
 
 void ControlReader::ReportPoll() {
   Regs regs = Marked(kPollGamepad);
   PcInterrupt(kControlInterrupt, regs);
-  Write("F17 PLAY ");
-  WriteHex(PeekAt(state_, kPlayEntry), 1);
-  Write("/");
-  WriteHex(PeekAt(state_, kPlayEntry + 1), 1);
-  Write(" BUTTONS ");
-  WriteHex(PeekWordAt(packet_, kPacketButtons), 4);
-  Write(" X ");
-  WriteHex(PeekAt(packet_, kPacketX), 2);
-  Write(" Y ");
-  WriteHex(PeekAt(packet_, kPacketY), 2);
-  Write("\r\n");
+  WriteText("F17 PLAY ");
+  WriteDecimal(PeekAt(state_, kPlayEntry));
+  WriteText("/");
+  WriteDecimal(PeekAt(state_, kPlayEntry + 1));
+  WriteText(" BUTTONS ");
+  WriteText(WordToHex(PeekWordAt(packet_, kPacketButtons)).View());
+  WriteText(" X ");
+  WriteText(ByteToHex(PeekAt(packet_, kPacketX)).View());
+  WriteText(" Y ");
+  WriteText(ByteToHex(PeekAt(packet_, kPacketY)).View());
+  WriteText("\r\n");
 }
 
 void ControlReader::Main() {

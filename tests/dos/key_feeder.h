@@ -12,9 +12,9 @@ class KeyFeeder {
   static constexpr uint16_t kStackBytes = 2048;
   static constexpr uint16_t kHeapBytes = 16;
 
-  // "KEYFEED t1 k1 t2 k2 ...": after t1 timer ticks the keystroke word k1 (four hex digits),
-  // t2 ticks after that k2, and so on, up to 32 keystrokes. Ends resident, exit code 0; with
-  // nothing to type it ends without staying, exit code 1.
+  // "KEYFEED t1 k1 t2 k2 ...": after t1 timer ticks the keystroke word k1 (as "$1C0D" in
+  // hex, or decimal), t2 ticks after that k2, and so on, up to 32 keystrokes. Ends resident, exit
+  // code 0; with nothing to type it ends without staying, exit code 1.
   void Main();
 
  private:

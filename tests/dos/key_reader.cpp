@@ -1,8 +1,11 @@
 // KEYREAD: the keyboard services of the BIOS (16h), polled under a limit of timer ticks.
 #include "tests/dos/key_reader.h"
 
-#include "pc/bios_data.h"  // kBdaTickCount: the low word of the tick count
-#include "pc/pc.h"         // PcInterrupt, PcParam, PcPeekWord, PcWrite
+#include "common/hex.h"            // WordToHex
+#include "common/text_output.h"    // WriteLine
+#include "pc/bios_data.h"          // kBdaTickCount: the low word of the tick count
+#include "pc/pc.h"                 // PcInterrupt, PcPeekWord
+#include "tests/dos/parameters.h"  // NumberParameter
 
 namespace {
 
@@ -31,26 +34,6 @@ uint16_t TickCount() {
 
 }  // namespace
 
-uint16_t KeyReader::NumberParameter(uint8_t index, uint16_t fallback) {
-  char text[6];
-  const uint8_t length = PcParam(index, text, sizeof text);
-  if (length == 0) return fallback;
-  uint16_t value = 0;
-  for (uint8_t i = 0; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = uint16_t(value * 10 + (text[i] - '0'));
-  }
-  return value;
-}
-
-void KeyReader::WriteWord(uint16_t word) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char line[6];
-  for (int i = 0; i < 4; ++i) line[i] = kDigits[(word >> (12 - 4 * i)) & 0x0F];
-  line[4] = '\r';
-  line[5] = '\n';
-  PcWrite(TextView{line, 6});
-}
-
 void KeyReader::Main() {
   const uint16_t wanted = NumberParameter(1, 1);
   const uint16_t ticks = NumberParameter(2, kDefaultTicks);
@@ -58,7 +41,7 @@ void KeyReader::Main() {
   uint8_t count = 0;
   while (count < wanted && uint16_t(TickCount() - start) < ticks) {
     if (!KeyWaiting()) continue;
-    WriteWord(ReadKey());
+    WriteLine(WordToHex(ReadKey()).View());
     ++count;
   }
   PcExit(count);

@@ -10,8 +10,4 @@ class KeyReader {
   // about 5 s) have passed; writes each keystroke word as four hex digits on a line of its own,
   // and ends with the number of keystrokes read as its exit code.
   void Main();
-
- private:
-  static uint16_t NumberParameter(uint8_t index, uint16_t fallback);
-  static void WriteWord(uint16_t word);
 };

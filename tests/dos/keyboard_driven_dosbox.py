@@ -8,7 +8,7 @@ import dosbox_harness as harness
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-ESC, ENTER, PGDN = '011B', '1C0D', '5100'
+ESC, ENTER, PGDN = '$011B', '$1C0D', '$5100'
 
 LABELS = ['Left Axis ', 'Right Axis', 'Up Axis   ', 'Down Axis ', 'Prev Track', 'Next Track',
           'Stop      ', 'Play      ', 'Prev Disc ', 'Next Disc ', 'Prev Dir  ', 'Next Dir  ',

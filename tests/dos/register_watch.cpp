@@ -1,8 +1,11 @@
 // REGWATCH: the watch itself is assembly, since only there does the code own every register.
 #include "tests/dos/register_watch.h"
 
-#include "pc/bios_data.h"  // kBdaTickCount
-#include "pc/pc.h"         // PcParam, PcPeekWord, PcWrite, PcExit
+#include "common/hex.h"            // WordToHex
+#include "common/text_output.h"    // WriteText, WriteDecimal, WriteLine
+#include "pc/bios_data.h"          // kBdaTickCount
+#include "pc/pc.h"                 // PcPeekWord, PcExit
+#include "tests/dos/parameters.h"  // NumberParameter
 
 // What the assembly reads and writes, in the program's data segment.
 extern "C" {
@@ -99,41 +102,6 @@ namespace {
 constexpr uint16_t kPatterns[] = {0x0ED5, 0x0200};
 constexpr uint32_t kRoundsPerCall = 1000;  // a small part of a tick
 
-void Write(const char* text) {
-  uint16_t length = 0;
-  while (text[length] != 0) ++length;
-  PcWrite(TextView{text, length});
-}
-
-void WriteNumber(uint32_t value) {
-  char digits[10];
-  uint8_t count = 0;
-  do {
-    digits[count++] = char('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  char text[10];
-  for (uint8_t i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
-  PcWrite(TextView{text, count});
-}
-
-void WriteHex(uint16_t value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  char text[4];
-  for (int i = 0; i < 4; ++i) text[i] = kDigits[(value >> (12 - 4 * i)) & 0x0F];
-  PcWrite(TextView{text, 4});
-}
-
-uint16_t TicksAsked() {
-  char text[6];
-  const uint8_t length = PcParam(1, text, sizeof text);
-  uint16_t ticks = length == 0 ? 18 : 0;
-  for (uint8_t i = 0; i < length && text[i] >= '0' && text[i] <= '9'; ++i) {
-    ticks = uint16_t(ticks * 10 + (text[i] - '0'));
-  }
-  return ticks;
-}
-
 uint16_t TickCount() {
   return PcPeekWord(kBiosDataSegment, kBdaTickCount);
 }
@@ -155,20 +123,20 @@ uint32_t WatchFor(uint16_t ticks, uint16_t pattern, uint32_t& rounds) {
 }  // namespace
 
 void RegisterWatch::Main() {
-  const uint16_t ticks = TicksAsked();
+  const uint16_t ticks = NumberParameter(1, 18);
   if (ticks == 0) PcExit(1);
   uint32_t changedInAll = 0;
   for (const uint16_t pattern : kPatterns) {
     uint32_t rounds = 0;
     const uint32_t changed = WatchFor(ticks, pattern, rounds);
     changedInAll += changed;
-    Write("FLAGS ");
-    WriteHex(pattern);
-    Write(" TICKS ");
-    WriteNumber(ticks);
-    Write(" CHANGED ");
-    WriteNumber(changed);
-    Write(rounds >= ticks * kRoundsPerCall ? "\r\n" : " (FEW ROUNDS)\r\n");
+    WriteText("FLAGS ");
+    WriteText(WordToHex(pattern).View());
+    WriteText(" TICKS ");
+    WriteDecimal(ticks);
+    WriteText(" CHANGED ");
+    WriteDecimal(changed);
+    WriteLine(rounds >= ticks * kRoundsPerCall ? "" : " (FEW ROUNDS)");
   }
   PcExit(changedInAll == 0 ? 0 : 1);
 }
