@@ -6,6 +6,8 @@ fixed emulated speed (cycles=fixed N), without ZORTSR, with ZORTSR resident at t
 screen (the task only looks for the player), and with ZORTSR in front of the player screen that
 PAINTSCR paints (the task reads it, drives the LCD on COM1 and reads the gamepad on COM2). The
 turns lost, as a share of the turns without ZORTSR, are the share of the processor the task takes.
+The task runs its display phase and its input phase on alternate ticks, so the figure per tick is
+the mean of the two: a display phase and the input phase after it together take twice as much.
 
   python3 tests/dos/dosbox_bench.py BUILD_DIR [CYCLES]
 """
@@ -20,6 +22,7 @@ sys.path.insert(0, HERE)
 import dosbox_harness as harness  # noqa: E402
 
 TICKS = 91  # about five seconds
+TICK_MS = 54.925  # a timer tick: 65536 counts of the 1.193182 MHz timer
 
 
 def free_conventional(text):
@@ -67,12 +70,17 @@ def main():
     box = box_for(build, work)
     result = box.run([count, 'ZORTSR', count, 'PAINTSCR', count], cycles='fixed ' + cycles)
     alone, prompt, player = loops(result, 0), loops(result, 2), loops(result, 4)
-    print('foreground loop turns per tick at cycles=fixed %s:' % cycles)
-    print('  without ZORTSR                      %8d' % alone)
-    print('  ZORTSR resident, DOS screen          %8d  (%.2f%% of the processor to ZORTSR)' %
-          (prompt, 100.0 * (alone - prompt) / alone))
-    print('  ZORTSR resident, player screen shown %8d  (%.2f%% of the processor to ZORTSR)' %
-          (player, 100.0 * (alone - player) / alone))
+    # DOSBox's fixed cycles are emulated instructions per millisecond: the share of a tick's
+    # instructions the foreground lost is what ZORTSR's handlers took in that tick.
+    per_tick = int(cycles) * TICK_MS
+    print('foreground loop turns per tick at cycles=fixed %s (%d instructions a tick):' %
+          (cycles, per_tick))
+    print('  without ZORTSR                       %8d' % alone)
+    for what, turns in [('ZORTSR resident, DOS screen', prompt),
+                        ('ZORTSR resident, player screen shown', player)]:
+        share = (alone - turns) / alone
+        print('  %-36s %8d  (%.2f%% of the processor, about %d instructions a tick)' %
+              (what, turns, 100.0 * share, share * per_tick))
     box.clean()
     os.rmdir(work)
 
