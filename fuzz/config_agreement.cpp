@@ -24,7 +24,7 @@ namespace {
 
 constexpr uint16_t kKeys[] = {0x1C0D, 0x011B, 0x4800, 0x5000, 0x4900, 0x5100};
 constexpr size_t kKeyLimit = 32;
-constexpr int kClosingEscapes = 8;  // enough to leave any screen and the main menu
+constexpr int kClosingEscapes = 16;  // enough to leave the screens and the main menu
 
 // The readers, and the engine that tells what the file says, in one program run.
 struct Readers {
@@ -76,7 +76,8 @@ bool SameDefinition(const GamepadDecoderState& a, const GamepadDecoderState& b) 
          memcmp(a.AxisValues, b.AxisValues, sizeof a.AxisValues) == 0;
 }
 
-// ZORCFG over the files, with the keys; false when it did not end (it waits for more keys).
+// ZORCFG over the files, with the keys; false when it did not end within the stall limit (a
+// screen that the keys left open waits for more). A whole run takes milliseconds of virtual time.
 bool RunZorcfg(sim::Machine& pc, const std::vector<std::string>& parts) {
   pc.Dos().Files().Put("ZOR.INI", parts[0]);
   pc.Dos().Files().Put("ZORLCD.INI", parts[1]);
@@ -138,7 +139,7 @@ void CheckReaders(Readers& r) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ClearMemoryFolder();
   sim::Machine pc(
-      sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 30 * sim::kSecond});
+      sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 3 * sim::kSecond});
   dev::GamepadAdapter adapter(pc.Uart(2));
   if (!RunZorcfg(pc, fuzz::Parts(data, size, 4))) return 0;
   Readers& readers = pc.Begin<Readers>("");

@@ -49,10 +49,13 @@ inline sim::Machine& Pc() {
 }
 
 // An instance of `Host` in a program run of its own, begun once: the units that it holds reach
-// the heap, the files and the devices of Pc() as the programs' code does.
+// the heap, the files and the devices of Pc() as the programs' code does. The run lasts for the
+// whole process, so each input (each call) gives it the machine's stall limit afresh: it is the
+// time one input may take.
 template <class Host>
 Host& Program() {
   static Host* host = &Pc().Begin<Host>("");
+  Pc().SetDeadline(Pc().Now() + sim::MachineOptions{}.stallLimit);
   return *host;
 }
 

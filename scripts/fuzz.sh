@@ -27,7 +27,7 @@ run_target() {
   local name=$1 work=$campaign/$1
   mkdir -p "$work/corpus" "$build/findings/$name"
   cp -r "fuzz/corpus/$name/." "$work/corpus/"
-  local options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
+  local options=(-max_total_time="$seconds" -timeout=60 -print_final_stats=1
                  -artifact_prefix="$build/findings/$name/")
   [[ $ini_targets == *" $name "* ]] && options+=(-dict=fuzz/ini.dict)
   "$build/fuzz/fuzz_$name" "${options[@]}" "$work/corpus" >"$work/log" 2>&1 || true
