@@ -12,7 +12,7 @@
 
 constexpr uint8_t kChoiceField = 0;
 constexpr uint8_t kHexTextField = 1;
-constexpr uint8_t kMaxFormFields = 17;    // what fits inside the frame
+constexpr uint8_t kMaxFormFields = 20;    // of which at most 17 fit inside the frame
 constexpr uint8_t kMaxFieldOptions = 21;  // "Disabled" and up to 20 definition names
 constexpr uint8_t kOptionCodeLength = 10;
 
