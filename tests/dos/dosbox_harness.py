@@ -200,7 +200,8 @@ class Check:
 
 def main(cases):
     """The command line of a case file: CASE DOS_DIR TEST_DIR ZORDEV WORK_ROOT."""
-    name, dos_dir, test_dir, zordev, work_root = sys.argv[1:6]
+    name = sys.argv[1]
+    dos_dir, test_dir, zordev, work_root = [os.path.abspath(a) for a in sys.argv[2:6]]
     if name not in cases:
         print('no case %s; the cases: %s' % (name, ', '.join(sorted(cases))))
         return 2
