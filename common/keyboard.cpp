@@ -25,6 +25,13 @@ uint16_t NextSlot(uint16_t offset) {
   return offset > kBdaKeyBufferLast ? kBdaKeyBufferStart : offset;
 }
 
+// The gray keys of an enhanced keyboard carry E0h as their character; they are read as 00h, like
+// the keypad's cursor keys.
+uint16_t Normalised(uint16_t keystroke) {
+  if (LowByte(keystroke) == kEnhancedKeyCharacter) SetLowByte(keystroke, 0);
+  return keystroke;
+}
+
 void WaitForKey() {
   while (!KeyWaiting()) {
   }
@@ -54,9 +61,18 @@ uint16_t ReadKey() {
 }
 
 uint16_t ReadKeyNormalised() {
-  uint16_t keystroke = ReadKey();
-  if (LowByte(keystroke) == kEnhancedKeyCharacter) SetLowByte(keystroke, 0);
-  return keystroke;
+  return Normalised(ReadKey());
+}
+
+uint16_t KeyBufferTail() {
+  return Pointer(kBdaKeyTail);
+}
+
+bool TakeKeystrokesStoredSince(uint16_t tail, uint16_t& keystroke) {
+  if (Pointer(kBdaKeyTail) == tail) return false;
+  keystroke = Normalised(PcPeekWord(kBiosDataSegment, tail));
+  SetPointer(kBdaKeyTail, tail);
+  return true;
 }
 
 // A sixteenth keystroke would make the tail meet the head and the buffer read as empty, so it

@@ -15,6 +15,12 @@ bool KeyWaiting();
 uint16_t ReadKey();
 // As ReadKey, with the character E0h of the enhanced keyboard's gray keys turned into 00h.
 uint16_t ReadKeyNormalised();
+// The tail pointer: where the next keystroke will be stored.
+uint16_t KeyBufferTail();
+// Takes back what was stored after `tail` (a tail read earlier): true with the first of those
+// keystrokes, E0h turned into 00h as by ReadKeyNormalised, when there is any. The keystrokes
+// waiting before `tail` stay. Interrupts must be disabled, as in a keyboard interrupt hook.
+bool TakeKeystrokesStoredSince(uint16_t tail, uint16_t& keystroke);
 // Stores a keystroke at the tail as if it had been typed; dropped when the buffer is full.
 void PushKey(uint16_t keystroke);
 // Discards every waiting keystroke.

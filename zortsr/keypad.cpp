@@ -1,7 +1,7 @@
 // The keyboard hook: chains to the BIOS, then takes the keystroke away while capture is on.
 #include "zortsr/keypad.h"
 
-#include "common/keyboard.h"  // KeyWaiting, ReadKeyNormalised, FlushKeys
+#include "common/keyboard.h"  // KeyBufferTail, TakeKeystrokesStoredSince
 
 void KeypadCapture::InstallKeyboardHook() {
   SavedKeyboardVector = PcGetVector(kKeyboardVector);
@@ -14,18 +14,20 @@ void KeypadCapture::RestoreKeyboardVector() {
 
 // The BIOS gets its own copy of the registers, so the interrupted code sees its own unchanged.
 // The chained handler returns with interrupts disabled as they were when it was called, so the
-// read and the flush below happen as one step.
+// capture below happens as one step.
 void KeypadCapture::KeyboardHook(void* context, Regs& regs) {
   KeypadCapture& self = *static_cast<KeypadCapture*>(context);
+  const uint16_t tailBefore = KeyBufferTail();
   Regs chained = regs;
   PcCallAsInterrupt(self.SavedKeyboardVector, chained);
-  self.CaptureKeystroke();
+  self.CaptureKeystroke(tailBefore);
 }
 
-// The oldest keystroke is kept and every other one is discarded. Key releases and shift keys
-// store nothing, so they pass untouched.
-void KeypadCapture::CaptureKeystroke() {
-  if (!task_.KeyCaptureActive || !KeyWaiting()) return;
-  task_.CapturedKey = ReadKeyNormalised();
-  FlushKeys();
+// Only what the BIOS stored in this interrupt is taken: the keystrokes waiting before it, those
+// the views typed for the player among them, stay for the player. Key releases and shift keys
+// store nothing, so they change nothing.
+void KeypadCapture::CaptureKeystroke(uint16_t tailBefore) {
+  if (!task_.KeyCaptureActive) return;
+  uint16_t keystroke = 0;
+  if (TakeKeystrokesStoredSince(tailBefore, keystroke)) task_.CapturedKey = keystroke;
 }

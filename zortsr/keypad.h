@@ -35,8 +35,8 @@ constexpr uint16_t kKeyMainMinus = 0x0C2D;  // minus of the main keyboard
 constexpr uint16_t kKeyEscape = 0x011B;
 
 // The hook on interrupt 09h. The BIOS handler runs first and stores the keystroke; then, while
-// the task has capture on, the oldest waiting keystroke becomes the task's CapturedKey and the
-// buffer is emptied, so the player never sees it.
+// the task has capture on, the keystroke it stored becomes the task's CapturedKey and is taken
+// out of the buffer, so the player never sees it.
 class KeypadCapture {
  public:
   explicit KeypadCapture(BackgroundTask& task) : task_(task) {}
@@ -50,7 +50,7 @@ class KeypadCapture {
 
  private:
   static void KeyboardHook(void* context, Regs& regs);
-  void CaptureKeystroke();
+  void CaptureKeystroke(uint16_t tailBefore);
 
   BackgroundTask& task_;
 };

@@ -8,6 +8,7 @@
 
 #include "common/keyboard.h"
 #include "pc/sim/keyboard_controller.h"
+#include "pc/sim/pic8259.h"
 #include "tests/zortsr/display_path.h"
 #include "zortsr/panels.h"
 #include "zortsr/views.h"
@@ -76,15 +77,36 @@ TEST_F(KeypadTest, WithCaptureOnTheKeyIsTakenNormalised) {
   }
 }
 
-// The oldest waiting keystroke is the one kept: here one the mapping typed and the player has
-// not read yet. The new key goes with the rest of the buffer.
-TEST_F(KeypadTest, OldestKeystrokeIsKeptAndTheRestDiscarded) {
+// Keystrokes the mapping typed and the player has not read yet are never captured back: only
+// what the BIOS stores in the interrupt is taken, and an interrupt that stores nothing (a key
+// release) changes nothing.
+TEST_F(KeypadTest, OnlyTheKeyJustTypedIsTakenAndTypedKeysStay) {
+  const struct {
+    const char* name;
+    bool release;  // IRQ 1 for a key release, which stores no keystroke
+    uint16_t typed;
+    uint16_t captured;
+  } cases[] = {
+      {"a key release", true, 0, 0},
+      {"keypad 6", false, 0x4D36, 0x4D36},
+      {"keypad 6 repeating", false, 0x4D36, 0x4D36},
+      {"a gray arrow", false, 0x48E0, 0x4800},
+  };
   task().KeyCaptureActive = 1;
-  PushKey(0x0C2D);
-  PushKey(0x4E2B);
-  Type({0x4D36});
-  EXPECT_EQ(task().CapturedKey, 0x0C2D);
-  EXPECT_TRUE(KeysInBuffer().empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    task().CapturedKey = 0;
+    PushKey(0x0C2D);  // as the mapping types Previous Track and Next Track
+    PushKey(0x4E2B);
+    if (c.release) {
+      path.pc.Pic().SetIrqLine(1, true);
+      path.pc.Advance(sim::kMillisecond);
+    } else {
+      Type({c.typed});
+    }
+    EXPECT_EQ(task().CapturedKey, c.captured);
+    EXPECT_EQ(KeysInBuffer(), (std::vector<uint16_t>{0x0C2D, 0x4E2B})) << "left for the player";
+  }
 }
 
 TEST_F(KeypadTest, KeypadFourReachesThePlayerAsMinusOnlyAfterTheMapping) {
