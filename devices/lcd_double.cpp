@@ -165,9 +165,9 @@ std::string SerialLcd::RenderRow(int row) const {
 }
 
 std::string SerialLcd::Render() const {
-  const std::string edge = "+" + std::string(size_t(width_), '-') + "+\n";
+  const std::string edge = std::string("+").append(size_t(width_), '-') + "+\n";
   std::string text = edge;
-  for (int row = 1; row <= height_; ++row) text += "|" + RenderRow(row) + "|\n";
+  for (int row = 1; row <= height_; ++row) text.append("|").append(RenderRow(row)).append("|\n");
   return text + edge;
 }
 

@@ -240,7 +240,7 @@ void ScriptRunner::PrintScreen(const Step& step) {
   const sim::Console& console = pc_.Console();
   const int rows = console.Rows();
   const int last = step.lastRow == 0 ? rows : std::min(step.lastRow, rows);
-  const std::string rule = "+" + std::string(console.Columns(), '-') + "+\n";
+  const std::string rule = std::string("+").append(console.Columns(), '-') + "+\n";
   out_ << rule;
   for (int row = step.firstRow; row <= last; ++row) {
     std::string cells;

@@ -71,7 +71,7 @@ LineBinding ParseLineBinding(std::string_view text) {
 
 std::string BindingText(const LineBinding& binding) {
   const std::string size =
-      ":" + std::to_string(binding.width) + "x" + std::to_string(binding.height);
+      std::string(":").append(std::to_string(binding.width)) + "x" + std::to_string(binding.height);
   switch (binding.device) {
     case LineDevice::kNone:
       return "none";

@@ -53,7 +53,7 @@ TerminalAction FromKeyCode(int code) {
       {KEY_C3, "KP3"},
   };
   if (code >= KEY_F(1) && code <= KEY_F(12)) {
-    return Named(("F" + std::to_string(code - KEY_F(0))).c_str());
+    return Named(std::string("F").append(std::to_string(code - KEY_F(0))).c_str());
   }
   const int keypad = code - FirstKeypadCode();
   if (keypad >= 0 && keypad < int(KeypadSequences().size())) {

@@ -192,10 +192,10 @@ void TerminalScreen::DrawPanel(const PanelView& panel, int top, int left,
 // The grid in a frame, then the eight glyphs as pictures; returns the row after them.
 int TerminalScreen::DrawLcd(const dev::SerialLcd& lcd, int port, int top, int left) {
   Put(top, left, "LCD on COM" + std::to_string(port), A_BOLD);
-  const std::string edge = "+" + std::string(size_t(lcd.Width()), '-') + "+";
+  const std::string edge = std::string("+").append(size_t(lcd.Width()), '-') + "+";
   Put(top + 1, left, edge);
   for (int row = 1; row <= lcd.Height(); ++row) {
-    Put(top + 1 + row, left, "|" + LcdRowPictures(lcd, row) + "|");
+    Put(top + 1 + row, left, std::string("|").append(LcdRowPictures(lcd, row)) + "|");
   }
   Put(top + 2 + lcd.Height(), left, edge);
   const int glyphTop = top + 3 + lcd.Height();

@@ -109,7 +109,7 @@ std::string TrafficText(int port, const std::vector<TrafficTap::Byte>& bytes,
       text += (i == 0 ? "  " : "\n  ") + TimeText(bytes[i].when) + " ";
       inLine = 0;
     }
-    text += " " + Hex(bytes[i].value);
+    text.append(" ").append(Hex(bytes[i].value));
     ++inLine;
   }
   if (!bytes.empty()) text += "\n";

@@ -164,7 +164,7 @@ class GamepadDefsTest : public ::testing::Test {
   }
   GamepadDefinitions& Gamepads() { return host->gamepads; }
   IniEngine& Ini() { return host->ini; }
-  std::string Screen() { return "\n" + pc.Console().ScreenText(); }
+  std::string Screen() { return std::string("\n").append(pc.Console().ScreenText()); }
   bool Shows(const std::string& text) { return Screen().find(text) != std::string::npos; }
 
   std::vector<std::string> FormOptions() {

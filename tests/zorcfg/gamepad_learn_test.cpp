@@ -180,7 +180,7 @@ class GamepadLearnTest : public ::testing::Test {
     const std::vector<std::string> lines = WindowLines();
     return lines.empty() ? "" : lines.back();
   }
-  std::string Screen() { return "\n" + pc.Console().ScreenText(); }
+  std::string Screen() { return std::string("\n").append(pc.Console().ScreenText()); }
 
   // What each step left on the window's last line, beside what it should have left.
   void ExpectLastLines(const std::vector<Step>& steps) {

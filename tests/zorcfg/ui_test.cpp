@@ -176,7 +176,7 @@ TEST_F(UiTest, FramedWindowCutsALongTitleAndFillsItsInside) {
             "\xBF")
       << screen;
   for (int row = 6; row <= 8; ++row) {
-    EXPECT_EQ(cells.Text(10, row, 20), "\xB3" + std::string(18, ' ') + "\xB3") << screen;
+    EXPECT_EQ(cells.Text(10, row, 20), std::string("\xB3").append(18, ' ') + "\xB3") << screen;
   }
   EXPECT_EQ(cells.Text(10, 9, 20), "\xC0" + std::string(18, '\xC4') + "\xD9") << screen;
   for (int row = 5; row <= 9; ++row) {

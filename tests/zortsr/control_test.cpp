@@ -87,7 +87,8 @@ Regs Marked(uint16_t ax) {
 
 std::string Names(const std::vector<PadInput>& inputs) {
   std::string names;
-  for (PadInput input : inputs) names += (names.empty() ? "" : ",") + dev::PadInputName(input);
+  for (PadInput input : inputs)
+    names.append(names.empty() ? "" : ",").append(dev::PadInputName(input));
   return names;
 }
 

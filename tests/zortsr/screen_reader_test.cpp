@@ -366,7 +366,8 @@ TEST_F(ScreenReaderTest, MixerTextsComeFromTheirCells) {
                           {MixerValue::kSpeed, 13, 61},  {MixerValue::kBalance, 13, 66},
                           {MixerValue::kBass, 13, 71},   {MixerValue::kTreble, 13, 76}};
   for (const Place& p : places) {
-    player.PutText(p.row, p.column - 1, "<" + std::to_string(100 + int(p.value)) + ">");
+    player.PutText(p.row, p.column - 1,
+                   std::string("<").append(std::to_string(100 + int(p.value))) + ">");
   }
   screen.ReadMixer();
   for (const Place& p : places) {
