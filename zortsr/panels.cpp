@@ -429,10 +429,7 @@ void Panels::MixerInput() {
 
 // The track, title, time and bit rate are emptied so that the normal view draws them again.
 void Panels::LeaveView() {
-  screen_.TrackNumber.Clear();
-  screen_.TrackTitle.Clear();
-  screen_.PlayTime.Clear();
-  screen_.BitRateText.Clear();
+  screen_.ForgetTrack();
   ClearLcd();
   DiscInformation();
   task_.DisplayMode = kNormalView;
@@ -447,8 +444,7 @@ void Panels::DiscInformation() {
     // copies would not do it: the next reading saves the current text as the previous one first,
     // finds the same band and sees no change. Emptied slots (their cells keep the text) differ
     // from whatever the next reading finds, or are resent as they stand.
-    screen_.BandText.Clear();
-    screen_.AlbumText.Clear();
+    screen_.ForgetBandAndAlbum();
     return;
   }
   screen_.ReadMediaDirectory();
@@ -456,8 +452,7 @@ void Panels::DiscInformation() {
   if (!FileExists(path.View())) return;
   ReadDiscInformation(path.View());
   if (config_.LcdConfigured) ShowDiscInformation();
-  screen_.BandText.Clear();
-  screen_.AlbumText.Clear();
+  screen_.ForgetBandAndAlbum();
 }
 
 // A file that exists but cannot be opened or read to its end gives what was read of it.

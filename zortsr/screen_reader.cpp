@@ -260,11 +260,27 @@ void PlayerScreen::ReadMediaDirectory() {
   ReadCells(MediaDirectory, kPathRow, drive, uint8_t(backslash - drive));
 }
 
-void PlayerScreen::ClearTrackSlots() {
+void PlayerScreen::ForgetTrack() {
   TrackNumber.Clear();
   TrackTitle.Clear();
   PlayTime.Clear();
   BitRateText.Clear();
+}
+
+void PlayerScreen::ForgetDisc() {
+  MediaDirectory.Clear();
+  ForgetBandAndAlbum();
+  PreviousBandText.Clear();
+  PreviousAlbumText.Clear();
+}
+
+void PlayerScreen::ForgetBandAndAlbum() {
+  BandText.Clear();
+  AlbumText.Clear();
+}
+
+void PlayerScreen::ClearTrackSlots() {
+  ForgetTrack();
   Mixer(MixerValue::kVolume).Clear();
   memset(SpectrumLevels, 0, sizeof SpectrumLevels);
 }

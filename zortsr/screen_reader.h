@@ -72,8 +72,18 @@ class PlayerScreen {
   // Fills MediaDirectory from the path on row 17 while it is empty; a filled one is kept.
   void ReadMediaDirectory();
 
-  // What goes when the player screen goes away: track number, title, time, bit rate and volume
-  // become empty and the levels 0. Band, album and directory stay.
+  // A track forgotten (a view left): its number, title, time and bit rate become empty, so the
+  // normal view draws them again.
+  void ForgetTrack();
+  // A disc forgotten (the player asked to stop or to change disc or directory): the directory,
+  // the band and album and their previous copies become empty, so the next track's are read and
+  // drawn afresh.
+  void ForgetDisc();
+  // Band and album emptied, their cells kept: the lines are sent again, as they stand, until the
+  // player screen shows a band and album.
+  void ForgetBandAndAlbum();
+  // What goes when the player screen goes away: the track forgotten, the volume empty and the
+  // levels 0. Band, album and directory stay.
   void ClearTrackSlots();
 
  private:

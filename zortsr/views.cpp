@@ -83,7 +83,7 @@ void ViewInputs::QuitPlayer(uint16_t key) {
     if (!pad && key != row.key) continue;
     PushKey(kKeyEscape);
     task_.PendingKey = row.pending;
-    EmptyTrackSlots();
+    screen_.ForgetDisc();
     if (row.forgetsPacket) gamepad_.state.NewPacket = 0;
   }
 }
@@ -111,12 +111,4 @@ void ViewInputs::OpenOtherViews(uint16_t key) {
   if ((select && gamepad_.PadActive(GamepadInput::kUp)) || key == kKeypad7) {
     panels_.OpenPanel(PanelKind::kDescription);
   }
-}
-
-void ViewInputs::EmptyTrackSlots() {
-  screen_.MediaDirectory.Clear();
-  screen_.BandText.Clear();
-  screen_.AlbumText.Clear();
-  screen_.PreviousBandText.Clear();
-  screen_.PreviousAlbumText.Clear();
 }

@@ -26,7 +26,6 @@ class ViewInputs final : public ViewHandlers {
   void QuitPlayer(uint16_t key);
   bool NoFileShown() const;
   void OpenOtherViews(uint16_t key);
-  void EmptyTrackSlots();
 
   BackgroundTask& task_;
   PlayerScreen& screen_;

@@ -65,9 +65,7 @@ void Zortsr::Main() {
 
   InstallHooks();
   task.DisplayMode = kNormalView;
-  screen.MediaDirectory.Clear();
-  screen.BandText.Clear();
-  screen.AlbumText.Clear();
+  screen.ForgetDisc();
   task.KeyCaptureActive = 0;
   task.CapturedKey = 0;
 
@@ -78,7 +76,7 @@ void Zortsr::Main() {
   }
   if (!config.LcdConfigured) WriteLine("  Warning: LCD Not Configured!");
   if (!config.GamepadConfigured) WriteLine("  Warning: Gamepad Not Configured!");
-  InitDevices();
+  StartDevices();
   task.PhaseCounter = 0;
   task.TaskBusy = 0;
   WriteLine("ZOR-TSR has been installed.");
@@ -107,7 +105,6 @@ void Zortsr::InstallHooks() {
   if (KeypadEnabled) keypad.InstallKeyboardHook();
   control.InstallControlInterrupt();
   hooked_ = 1;
-  task.SetViewHandlers(&views);
 }
 
 void Zortsr::UnhookOnAbnormalEnd(void* self) {
@@ -122,23 +119,19 @@ void Zortsr::UnhookOnAbnormalEnd(void* self) {
   }
 }
 
-void Zortsr::InitDevices() {
-  if (config.LcdConfigured) InitLcd();
-  if (config.GamepadConfigured) InitGamepad();
+void ZortsrModules::StartDevices() {
+  if (config.LcdConfigured) StartLcd();
+  if (config.GamepadConfigured) OpenGamepadLine(uart, kHexOnBetweenReturnsPaced);
   gamepad.ResetGamepad();
 }
 
-void Zortsr::InitLcd() {
+void ZortsrModules::StartLcd() {
   const LcdSettings& s = config.lcd;
   uart.UartSetup(kLcdPort, int32_t(s.BaudRate), s.ParityCode, s.DataBits, s.StopBits);
   uart.UartActivate(kLcdPort, kReceiveBufferSize, kUartFifosOnTrigger14);
   lcd.LcdClear();
   lcd.LcdHideCursor();
   lcd.LcdLoadCustomCharacters();
-}
-
-void Zortsr::InitGamepad() {
-  OpenGamepadLine(uart, kHexOnBetweenReturnsPaced);
 }
 
 void Zortsr::RunTask(void* self) {

@@ -20,17 +20,17 @@
 // The version the banner shows and the identification query answers with.
 inline constexpr const char* kZortsrVersion = "3.00";
 
-class Zortsr {
- public:
-  // The program is built with this stack, and a heap that holds the two receive rings.
-  static constexpr uint16_t kStackBytes = 14120;
-  static constexpr uint16_t kHeapBytes = 1024;
+// ZORTSR's modules, wired to each other once, here: the program runs them so, and the test
+// benches take the same wiring.
+struct ZortsrModules {
+  ZortsrModules() { task.SetViewHandlers(&views); }
+  ZortsrModules(const ZortsrModules&) = delete;  // the modules hold references to each other
+  ZortsrModules& operator=(const ZortsrModules&) = delete;
 
-  // The start-up: banner, options, the identity check, the hooks, the configuration, the devices,
-  // then resident. Ends early only for "/?" and when a copy is already resident.
-  void Main();
-
-  uint8_t KeypadEnabled = 1;  // 0 after "/NOKB": the keyboard hook is not installed
+  // Opens and prepares what the configuration names: the LCD on port 1 (set up, activated,
+  // cleared, cursor hidden, glyphs defined) and the gamepad adapter on port 2 (its line and its
+  // start command); then empties the gamepad state.
+  void StartDevices();
 
   UartDriver uart;
   ResidentFramework framework;
@@ -46,12 +46,26 @@ class Zortsr {
   ControlInterrupt control{config, lcd, uart, gamepad, screen};
 
  private:
+  void StartLcd();
+};
+
+class Zortsr : public ZortsrModules {
+ public:
+  // The program is built with this stack, and a heap that holds the two ports' receive and
+  // transmit rings.
+  static constexpr uint16_t kStackBytes = 14120;
+  static constexpr uint16_t kHeapBytes = 1024;
+
+  // The start-up: banner, options, the identity check, the hooks, the configuration, the devices,
+  // then resident. Ends early only for "/?" and when a copy is already resident.
+  void Main();
+
+  uint8_t KeypadEnabled = 1;  // 0 after "/NOKB": the keyboard hook is not installed
+
+ private:
   // Reads the options; false when "/?" asked for the help text (printed then).
   bool ReadOptions();
   void InstallHooks();
-  void InitDevices();
-  void InitLcd();
-  void InitGamepad();
   static void RunTask(void* self);
   // The clean-up link of an end before residency: the hooked vectors go back.
   static void UnhookOnAbnormalEnd(void* self);

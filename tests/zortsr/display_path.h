@@ -20,20 +20,12 @@
 #include "zortsr/screen_reader.h"
 #include "zortsr/task.h"
 #include "zortsr/views.h"
+#include "zortsr/zortsr.h"
 
 namespace test {
 
-// The modules of the display path as the resident program wires them.
-struct DisplayHost {
-  UartDriver uart;
-  GamepadDecoder gamepad;
-  ResidentConfig config;
-  PlayerScreen screen{gamepad};
-  LcdCommands lcd{uart, config.lcd};
-  LineRenderers renderers{config, screen, lcd};
-  BackgroundTask task{config, uart, gamepad, screen, renderers};
-  Panels panels{config, task, screen, gamepad, lcd};
-  ViewInputs views{task, screen, gamepad, panels};
+// The resident program's modules, wired as the program wires them, in a run without a Main().
+struct DisplayHost : ZortsrModules {
   void Main() {}
 };
 
@@ -54,7 +46,8 @@ inline std::string ZorIni(int width, int height, const std::string (&lines)[4],
 }
 
 // The simulated PC with the display path started as the resident program starts it: zor.ini
-// read, port 1 set up and activated, an FE LCD on COM1, the player double ready.
+// read, the devices started by the program's own start-up step, an FE LCD on COM1, the player
+// double ready.
 class DisplayPath {
  public:
   DisplayPath(int width, int height, const std::string (&lines)[4], bool gamepad = false)
@@ -63,16 +56,13 @@ class DisplayPath {
     pc.Uart(1).Attach(&lcd);
     host = &pc.Begin<DisplayHost>("");
     host->uart.UartInitialise();
-    host->task.SetViewHandlers(&host->views);
     host->config.LoadConfiguration(host->gamepad);
-    const LcdSettings& s = host->config.lcd;
-    host->uart.UartSetup(1, int32_t(s.BaudRate), s.ParityCode, s.DataBits, s.StopBits);
-    host->uart.UartActivate(1, 256, 0xC7);
-    if (host->config.GamepadConfigured) {
-      host->uart.UartSetup(2, 9600, 0, 8, 1);
-      host->uart.UartActivate(2, 256, 0xC7);
-    }
+    host->StartDevices();
+    Settle();  // the LCD has taken the start-up's commands
+    startupBytes_ = lcd.BytesReceived();
   }
+  // The LCD bytes sent since the devices were started.
+  uint64_t BytesSinceStart() const { return lcd.BytesReceived() - startupBytes_; }
   ~DisplayPath() {
     if (pc.Running()) pc.End();
   }
@@ -104,6 +94,9 @@ class DisplayPath {
   dev::FeLcd lcd;
   dev::PlayerScreenDouble player;
   DisplayHost* host = nullptr;
+
+ private:
+  uint64_t startupBytes_ = 0;
 };
 
 }  // namespace test

@@ -526,7 +526,7 @@ TEST(PanelLeaving, WithoutAnLcdNothingIsSentAndTheExitViewLeavesAtOnce) {
   bench.panels.PanelInput();
   bench.Settle();
   EXPECT_EQ(bench.task().DisplayMode, kNormalView);
-  EXPECT_EQ(bench.path.lcd.BytesReceived(), 0u);
+  EXPECT_EQ(bench.path.BytesSinceStart(), 0u);
 }
 
 // ---- Files that fail and LCDs too narrow for a panel ----
@@ -679,7 +679,7 @@ TEST(DiscInformation, NothingHappensWithoutTheFile) {
   PanelBench bench(20, 4);
   bench.panels.DiscInformation();
   bench.Settle();
-  EXPECT_EQ(bench.path.lcd.BytesReceived(), 0u);
+  EXPECT_EQ(bench.path.BytesSinceStart(), 0u);
   EXPECT_TRUE(bench.screen().BandText.Empty());
 }
 
@@ -690,7 +690,7 @@ TEST(DiscInformation, KnownAlbumOnlyRedrawsTheLines) {
   bench.screen().PreviousAlbumText.Assign("Player's album");
   bench.panels.DiscInformation();
   bench.Settle();
-  EXPECT_EQ(bench.path.lcd.BytesReceived(), 0u) << "the file is not read";
+  EXPECT_EQ(bench.path.BytesSinceStart(), 0u) << "the file is not read";
   EXPECT_TRUE(bench.screen().AlbumText.Empty()) << "emptied, so that the next phase draws it";
 }
 

@@ -81,7 +81,7 @@ TEST_F(TaskTest, GamepadIsDrainedEverySecondCallAlsoWithoutThePlayerScreen) {
   EXPECT_EQ(pad.Input(GamepadInput::kNextTrack).Active, 1);
   EXPECT_EQ(handlers.calls, "") << "no action while the player screen is away";
   EXPECT_TRUE(KeysInBuffer().empty());
-  EXPECT_EQ(path.lcd.BytesReceived(), 0u) << "the LCD is not written without the player";
+  EXPECT_EQ(path.BytesSinceStart(), 0u) << "the LCD is not written without the player";
 }
 
 TEST_F(TaskTest, LeavingThePlayerClearsTheTrackAndHandsOverThePendingKeyOnce) {
