@@ -88,7 +88,9 @@ uint16_t GamepadAdapter::ButtonWord() const {
 }
 
 std::vector<uint8_t> GamepadAdapter::PacketOfControls() const {
-  std::vector<uint8_t> packet = {'J', 'O', 'Y', x_, y_};
+  std::vector<uint8_t> packet;
+  packet.reserve(kPacketLength);
+  packet.insert(packet.end(), {'J', 'O', 'Y', x_, y_});
   packet.insert(packet.end(), 8, kFurtherAxisAtRest);
   const uint16_t buttons = ButtonWord();
   packet.insert(packet.end(), {uint8_t(buttons), uint8_t(buttons >> 8)});

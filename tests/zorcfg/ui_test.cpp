@@ -204,7 +204,7 @@ TEST_F(UiTest, ATitleIsCentredOnTheTopLine) {
   Ui().OpenFramedWindow(30, 3, 50, 6, kDoubleLineFrame, View("Menu"), 15, 0);
   const Cells cells = Capture(pc);
   EXPECT_EQ(cells.Text(30, 3, 21),
-            "\xC9" + std::string(7, '\xCD') + "Menu" + std::string(8, '\xCD') + "\xBB")
+            std::string("\xC9").append(7, '\xCD') + "Menu" + std::string(8, '\xCD') + "\xBB")
       << cells.picture;
 }
 
