@@ -21,6 +21,10 @@ uint32_t Bda(uint16_t offset) {
   return uint32_t(kBiosDataSegment) * 16 + offset;
 }
 
+// Where the keyboard buffer lies: the offsets of its first slot and of the end just past its last.
+constexpr uint16_t kBdaKeyBufferStartPointer = 0x80;
+constexpr uint16_t kBdaKeyBufferEndPointer = 0x82;
+
 // Bit 5 of the CGA and MDA mode-control registers selects blinking for attribute bit 7.
 constexpr uint8_t kModeControlBlink = 0x20;
 
@@ -58,8 +62,8 @@ void Bios::PowerOn() {
   machine_.WriteWord(Bda(offsetof(BiosDataArea, memoryKb)), 640);
   machine_.WriteWord(Bda(kBdaKeyHead), kBdaKeyBufferStart);
   machine_.WriteWord(Bda(kBdaKeyTail), kBdaKeyBufferStart);
-  machine_.WriteWord(Bda(0x80), kBdaKeyBufferStart);  // the BIOS's own buffer start and end
-  machine_.WriteWord(Bda(0x82), 0x003E);
+  machine_.WriteWord(Bda(kBdaKeyBufferStartPointer), kBdaKeyBufferStart);
+  machine_.WriteWord(Bda(kBdaKeyBufferEndPointer), uint16_t(kBdaKeyBufferLast + 2));
   SetTextMode(3);
   ScheduleTick();
 }
@@ -125,16 +129,29 @@ void Bios::Timer(void* self, Regs& /*regs*/) {
 
 // ---- Keyboard: IRQ 1 stores the keystroke word at the buffer's tail ----
 
+// The buffer's bounds as 40:80h and 40:82h hold them: a program may move the buffer.
+uint16_t Bios::KeyBufferStart() const {
+  return machine_.ReadWord(Bda(kBdaKeyBufferStartPointer));
+}
+uint16_t Bios::KeyBufferEnd() const {
+  return machine_.ReadWord(Bda(kBdaKeyBufferEndPointer));
+}
+
+uint16_t Bios::NextKeySlot(uint16_t offset) const {
+  offset = uint16_t(offset + 2);
+  return offset >= KeyBufferEnd() ? KeyBufferStart() : offset;
+}
+
 bool Bios::StoreKeystroke(uint16_t keystroke) {
   const uint16_t tail = machine_.ReadWord(Bda(kBdaKeyTail));
-  uint16_t next = uint16_t(tail + 2);
-  if (next > kBdaKeyBufferLast) next = kBdaKeyBufferStart;
+  const uint16_t next = NextKeySlot(tail);
   if (next == machine_.ReadWord(Bda(kBdaKeyHead))) return false;  // full: the BIOS beeps
   machine_.WriteWord(Bda(tail), keystroke);
   machine_.WriteWord(Bda(kBdaKeyTail), next);
   return true;
 }
 
+// A make code stores its keystroke; a break code or a prefix byte stores nothing.
 void Bios::KeyboardIrq(void* self, Regs& /*regs*/) {
   Bios& bios = *static_cast<Bios*>(self);
   bios.machine_.Keyboard().ReadData();
@@ -147,9 +164,29 @@ void Bios::KeyboardService(void* self, Regs& regs) {
   static_cast<Bios*>(self)->KeyboardFunction(regs);
 }
 
+namespace {
+
+// Functions 00h and 01h serve programs written for the 83-key keyboard: an enhanced key comes in
+// its old form. The grey keys lose their E0h character (48E0h becomes 4800h), keypad Enter and /
+// get the scan codes of the main keys (E00Dh becomes 1C0Dh, E02Fh 352Fh). 10h and 11h hand out
+// the word as stored.
+uint16_t CompatibleKeystroke(uint16_t keystroke) {
+  constexpr uint8_t kEnhanced = 0xE0;
+  if (HighByte(keystroke) == kEnhanced) {
+    return MakeWord(LowByte(keystroke) == '/' ? 0x35 : 0x1C, LowByte(keystroke));
+  }
+  if (LowByte(keystroke) == kEnhanced && HighByte(keystroke) != 0) {
+    return MakeWord(HighByte(keystroke), 0);
+  }
+  return keystroke;
+}
+
+}  // namespace
+
 void Bios::KeyboardFunction(Regs& regs) {
   machine_.Spend(kBiosCallCost);
   const uint8_t function = HighByte(regs.ax);
+  const bool enhanced = function == 0x10 || function == 0x11;
   switch (function) {
     case 0x00:
     case 0x10: {  // wait for a keystroke, with interrupts on as the BIOS waits
@@ -159,11 +196,10 @@ void Bios::KeyboardFunction(Regs& regs) {
         machine_.Spend(kMicrosecond);
       }
       machine_.SetInterruptsEnabled(was);
-      uint16_t head = machine_.ReadWord(Bda(kBdaKeyHead));
-      regs.ax = machine_.ReadWord(Bda(head));
-      head = uint16_t(head + 2);
-      if (head > kBdaKeyBufferLast) head = kBdaKeyBufferStart;
-      machine_.WriteWord(Bda(kBdaKeyHead), head);
+      const uint16_t head = machine_.ReadWord(Bda(kBdaKeyHead));
+      const uint16_t keystroke = machine_.ReadWord(Bda(head));
+      regs.ax = enhanced ? keystroke : CompatibleKeystroke(keystroke);
+      machine_.WriteWord(Bda(kBdaKeyHead), NextKeySlot(head));
       return;
     }
     case 0x01:
@@ -173,17 +209,19 @@ void Bios::KeyboardFunction(Regs& regs) {
         regs.flags |= kZeroFlag;
       } else {
         regs.flags &= uint16_t(~kZeroFlag);
-        regs.ax = machine_.ReadWord(Bda(head));
+        const uint16_t keystroke = machine_.ReadWord(Bda(head));
+        regs.ax = enhanced ? keystroke : CompatibleKeystroke(keystroke);
       }
       return;
     }
     case 0x02:
       SetLowByte(regs.ax, machine_.ReadByte(Bda(offsetof(BiosDataArea, keyboardFlags))));
       return;
-    case 0x03:  // AL = 05h: typematic rate (BL) and delay (BH)
+    case 0x03:  // AL = 05h: typematic rate (BL) and delay (BH), sent on to the keyboard
       if (LowByte(regs.ax) == 0x05) {
         typematicRate_ = LowByte(regs.bx);
         typematicDelay_ = HighByte(regs.bx);
+        machine_.Keyboard().SetTypematic(typematicRate_, typematicDelay_);
       }
       return;
     case 0x05:  // store a keystroke: AL 0 stored, 1 buffer full

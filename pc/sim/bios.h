@@ -46,6 +46,9 @@ class Bios : public PortDevice {
   void ScheduleTick();
   void VideoFunction(Regs& regs);
   void KeyboardFunction(Regs& regs);
+  uint16_t KeyBufferStart() const;
+  uint16_t KeyBufferEnd() const;
+  uint16_t NextKeySlot(uint16_t offset) const;
   bool StoreKeystroke(uint16_t keystroke);
 
   Machine& machine_;

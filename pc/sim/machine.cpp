@@ -60,6 +60,8 @@ Machine::Machine(MachineOptions options)
   bios_ = std::make_unique<sim::Bios>(*this);
   dos_ = std::make_unique<sim::Dos>(*this, driveC_);
   MapPorts(0x20, 0x21, pic_.get());
+  MapPorts(0x60, 0x60, keyboard_.get());
+  MapPorts(0x64, 0x64, keyboard_.get());
   MapPorts(0xA0, 0xA1, pic_.get());
   MapPorts(0x3B8, 0x3B8, bios_.get());
   MapPorts(0x3D8, 0x3D8, bios_.get());

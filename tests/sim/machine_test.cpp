@@ -188,7 +188,7 @@ TEST(SimKeyboard, TypedKeystrokeGoesThroughTheKeyboardVector) {
   pc.Keyboard().Type(0x1C0D);
   pc.Keyboard().Type(0x011B);
   pc.Advance(10 * kMillisecond);
-  EXPECT_EQ(probe.hits, 2);
+  EXPECT_EQ(probe.hits, 4) << "a make and a break code for each key";
   EXPECT_EQ(KeyTail() - KeyHead(), 4);
   EXPECT_EQ(PcPeekWord(kBiosDataSegment, KeyHead()), 0x1C0D);
   PcSetVector(0x09, probe.previous);
