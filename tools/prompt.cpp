@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kBdaBase = uint32_t(kBiosDataSegment) * 16;
 constexpr sim::Nanos kIdleSlice = sim::kMillisecond;
-constexpr uint8_t kIdleInterrupt = 0x28;
 constexpr uint8_t kDosAttribute = 0x07;  // light grey on black
 constexpr size_t kLongestLine = 126;     // what fits into a program's command tail
 
@@ -108,20 +107,8 @@ std::optional<std::string> Prompt::ReadLine(const std::function<bool()>& abandon
   return std::nullopt;
 }
 
-void Prompt::IssueIdleInterrupt() {
-  pc_.Dos().InsideDos([&] {
-    Regs regs{};
-    regs.flags = kInterruptFlag;
-    pc_.RaiseInterrupt(kIdleInterrupt, regs);
-  });
-}
-
 void Prompt::Idle(sim::Nanos duration) {
-  const sim::Nanos end = pc_.Now() + duration;
-  while (pc_.Now() < end) {
-    pc_.Advance(std::min(kIdleSlice, end - pc_.Now()));
-    IssueIdleInterrupt();
-  }
+  pc_.Dos().WaitAtPrompt(duration);
 }
 
 PromptOutcome Prompt::Execute(const std::string& typed) {

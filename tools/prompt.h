@@ -43,8 +43,8 @@ class Prompt {
   // runs as at any end. For the events that the runner schedules into a run.
   void StopProgram(const std::string& reason);
 
-  // Lets `duration` of virtual time pass at the prompt, as DOS waiting for a key: the idle
-  // interrupt 28h is issued every millisecond, with InDOS raised.
+  // Lets `duration` of virtual time pass at the prompt, as DOS waiting for a key: inside its
+  // console input call (InDOS 1 throughout), the idle interrupt 28h issued every millisecond.
   void Idle(sim::Nanos duration);
 
   // What the last program wrote to standard output.
@@ -61,7 +61,6 @@ class Prompt {
   void ClearScreen();
   void ShowHelp();
   bool TakeKey(uint16_t& key);
-  void IssueIdleInterrupt();
 
   sim::Machine& pc_;
   std::string lastOutput_;

@@ -1,12 +1,16 @@
 // The simulated PC's DOS: interrupt 21h, the idle interrupt and the run-time's start-up vectors.
 #include "pc/sim/dos.h"
 
+#include <algorithm>
+
 #include "pc/sim/console.h"
 
 namespace sim {
 
 namespace {
 constexpr Nanos kDosCallCost = 20 * kMicrosecond;
+constexpr Nanos kPromptPoll = kMillisecond;  // how often the prompt's wait issues 28h
+constexpr uint8_t kIdleInterrupt = 0x28;
 constexpr uint8_t kErrorInvalidFunction = 0x01;
 constexpr uint8_t kErrorInsufficientMemory = 0x08;
 constexpr uint8_t kErrorInvalidBlock = 0x09;
@@ -79,10 +83,24 @@ void Dos::Idle(void* self, Regs& /*regs*/) {
   ++static_cast<Dos*>(self)->idleCalls_;
 }
 
+void Dos::WaitAtPrompt(Nanos duration) {
+  InsideDos([&] {
+    const bool was = machine_.InterruptsEnabled();
+    machine_.SetInterruptsEnabled(true);
+    const Nanos end = machine_.Now() + duration;
+    while (machine_.Now() < end) {
+      machine_.Advance(std::min(kPromptPoll, end - machine_.Now()));
+      Regs regs{};
+      regs.flags = kInterruptFlag;
+      machine_.RaiseInterrupt(kIdleInterrupt, regs);
+    }
+    machine_.SetInterruptsEnabled(was);
+  });
+}
+
 void Dos::Int21(void* self, Regs& regs) {
   Dos& dos = *static_cast<Dos*>(self);
-  dos.machine_.Spend(kDosCallCost);
-  dos.InsideDos([&] { dos.Function(regs); });
+  dos.Call(kDosCallCost, [&] { dos.Function(regs); });
 }
 
 void Dos::Function(Regs& regs) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "pc/pc.h"
@@ -39,6 +40,28 @@ class Dos {
     } lower{this};
     return body();
   }
+  // Runs `body` as DOS carries out a call: InDOS raised, interrupts enabled (DOS enables them when
+  // it takes a call) and `cost` of virtual time passing inside, so that timer ticks and other
+  // interrupts land while InDOS is set. The caller's interrupt flag comes back afterwards.
+  template <class F>
+  auto Call(Nanos cost, F body) {
+    return InsideDos([&] {
+      struct RestoreFlag {
+        Machine& machine;
+        bool enabled;
+        // While a program end unwinds, the frames outside put the flag back themselves.
+        ~RestoreFlag() noexcept(false) {
+          if (!enabled || std::uncaught_exceptions() == 0) machine.SetInterruptsEnabled(enabled);
+        }
+      } restore{machine_, machine_.InterruptsEnabled()};
+      machine_.SetInterruptsEnabled(true);
+      machine_.Spend(cost);
+      return body();
+    });
+  }
+  // Lets `duration` pass as DOS's prompt waits for a key: inside its console input call, InDOS 1
+  // and interrupts on, it issues the idle interrupt 28h every millisecond.
+  void WaitAtPrompt(Nanos duration);
   uint64_t IdleCalls() const { return idleCalls_; }
   // The handlers a program's run-time start-up installs on 00h, 23h and 24h.
   FarPtr RuntimeDivideEntry();

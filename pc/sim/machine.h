@@ -129,7 +129,8 @@ class Machine {
   // Moves the clock on by `cost`, runs the events that fall due and delivers pending interrupts.
   // Every platform operation calls it, so time passes while the programs poll.
   void Spend(Nanos cost);
-  // Lets virtual time pass outside any program (the DOS prompt): the idle interrupt is issued.
+  // Lets virtual time pass outside any program and outside DOS (InDOS stays as it is; the DOS
+  // prompt's own wait is Dos::WaitAtPrompt).
   void Advance(Nanos duration);
   // Advances until `done` holds or `limit` has passed; false on the limit.
   bool AdvanceUntil(const std::function<bool()>& done, Nanos limit);

@@ -16,6 +16,8 @@ namespace {
 constexpr sim::Nanos kPortCost = kMicrosecond;
 constexpr sim::Nanos kMemoryCost = kMicrosecond / 4;
 constexpr sim::Nanos kCallCost = 2 * kMicrosecond;
+// A file call works through DOS's buffers, as from a disk cache; timer ticks land inside it, with
+// InDOS set.
 constexpr sim::Nanos kFileCost = 50 * kMicrosecond;
 
 Machine& Pc(sim::Nanos cost) {
@@ -127,49 +129,50 @@ void PcSetFileMode(uint8_t mode) {
 }
 
 bool PcOpenFile(TextView name, PcFile& file) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos([&] {
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(kFileCost, [&] {
     return machine.Dos().Files().Open(name, PcFileMode(), CurrentOwner(machine), file.handle);
   });
 }
 
 bool PcCreateFile(TextView name, PcFile& file) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos(
-      [&] { return machine.Dos().Files().Create(name, CurrentOwner(machine), file.handle); });
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(kFileCost, [&] {
+    return machine.Dos().Files().Create(name, CurrentOwner(machine), file.handle);
+  });
 }
 
 bool PcReadFile(PcFile file, void* buffer, uint16_t count, uint16_t& done) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos(
-      [&] { return machine.Dos().Files().Read(file.handle, buffer, count, done); });
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(
+      kFileCost, [&] { return machine.Dos().Files().Read(file.handle, buffer, count, done); });
 }
 
 bool PcWriteFile(PcFile file, const void* data, uint16_t count) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos(
-      [&] { return machine.Dos().Files().Write(file.handle, data, count); });
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(kFileCost,
+                            [&] { return machine.Dos().Files().Write(file.handle, data, count); });
 }
 
 bool PcCloseFile(PcFile file) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Close(file.handle); });
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(kFileCost, [&] { return machine.Dos().Files().Close(file.handle); });
 }
 
 bool PcFileAttributes(TextView name, uint8_t& attributes) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos(
-      [&] { return machine.Dos().Files().Attributes(name, attributes); });
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(kFileCost,
+                            [&] { return machine.Dos().Files().Attributes(name, attributes); });
 }
 
 bool PcDeleteFile(TextView name) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Delete(name); });
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(kFileCost, [&] { return machine.Dos().Files().Delete(name); });
 }
 
 bool PcRenameFile(TextView from, TextView to) {
-  Machine& machine = Pc(kFileCost);
-  return machine.Dos().InsideDos([&] { return machine.Dos().Files().Rename(from, to); });
+  Machine& machine = Pc(0);
+  return machine.Dos().Call(kFileCost, [&] { return machine.Dos().Files().Rename(from, to); });
 }
 
 // ---- Program ----
