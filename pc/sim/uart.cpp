@@ -339,7 +339,11 @@ void Uart::DeliverFromWire(uint64_t generation) {
 
 void Uart::ReceiveFromWire(uint8_t byte) {
   if (rxFifo_.size() >= FifoDepth()) {
-    regs_.lsr |= kLsrOverrun;  // the queued bytes stay; this one is lost
+    // A full FIFO keeps its bytes and the new one stays in the shifter, to be overwritten; a
+    // chip without FIFO (or with it off) moves the new byte into the holding register over the
+    // old one.
+    regs_.lsr |= kLsrOverrun;
+    if (!FifoEnabled()) rxFifo_.back() = byte;
   } else {
     rxFifo_.push_back(byte);
     regs_.lsr |= kLsrDataReady;

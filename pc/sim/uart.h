@@ -29,9 +29,11 @@ class SerialLine {
 // one character time in the shifter and one character time on the wire from the device.
 //
 // Modelling choices: a byte written to an idle transmitter moves to the shifter at once (so THRE
-// is set again right after the write and TEMT one character time later); on an overrun the byte
-// that does not fit is lost; in loopback the IRQ pin stays inactive, because the chip forces OUT2
-// inactive then and OUT2 is what connects the interrupt to the bus on PC serial cards.
+// is set again right after the write and TEMT one character time later); on an overrun a full
+// FIFO keeps its bytes and loses the new one, while the one-byte holding register of an 8250,
+// 16450 or a 16550 with its FIFO off takes the new byte over the old one; in loopback the IRQ pin
+// stays inactive, because the chip forces OUT2 inactive then and OUT2 is what connects the
+// interrupt to the bus on PC serial cards.
 class Uart : public PortDevice {
  public:
   Uart(Machine& machine, uint16_t base, uint8_t irq, UartKind kind);

@@ -243,7 +243,7 @@ TEST(UartInterruptId, PriorityOrderAndWhatClearsEachSource) {
   EXPECT_EQ(com.In(kUartIir), kIirLineStatus);
   EXPECT_EQ(com.In(kUartLsr), kLsrDataReady | kLsrOverrun | kLsrThrEmpty | kLsrTransmitterEmpty);
   EXPECT_EQ(com.In(kUartIir), kIirReceivedData);
-  EXPECT_EQ(com.In(kUartData), 'x');
+  EXPECT_EQ(com.In(kUartData), 'y') << "the overrun put the new byte over the old one";
   EXPECT_EQ(com.In(kUartIir), kIirTransmitEmpty);
   EXPECT_EQ(com.In(kUartIir), kIirModemStatus) << "reading the IIR that reported THRE cleared it";
   EXPECT_EQ(com.In(kUartMsr), kMsrCts | kMsrDeltaCts);
@@ -260,17 +260,19 @@ TEST(UartInterruptId, PriorityOrderAndWhatClearsEachSource) {
   EXPECT_EQ(com.In(kUartIir), kIirTransmitEmpty) << "'2' moved on to the shifter";
 }
 
-TEST(UartReceiver, OverrunKeepsTheQueuedBytesAndLosesTheNewOne) {
+// A full FIFO loses the new byte; a one-byte holding register is overwritten by it.
+TEST(UartReceiver, OverrunSetsOeAndKeepsWhatTheChipKeeps) {
   struct Case {
     const char* name;
     UartKind kind;
     uint8_t fcr;
     size_t capacity;
+    bool newestKept;
   };
   const Case cases[] = {
-      {"16550 with FIFO", UartKind::k16550, 0xC7, 16},
-      {"16550 without FIFO", UartKind::k16550, 0x00, 1},
-      {"8250", UartKind::k8250, 0xC7, 1},
+      {"16550 with FIFO", UartKind::k16550, 0xC7, 16, false},
+      {"16550 without FIFO", UartKind::k16550, 0x00, 1, true},
+      {"8250", UartKind::k8250, 0xC7, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,7 +288,9 @@ TEST(UartReceiver, OverrunKeepsTheQueuedBytesAndLosesTheNewOne) {
     EXPECT_EQ(com.In(kUartLsr) & kLsrOverrun, 0) << "reading LSR clears the error bits";
     std::vector<uint8_t> read;
     while ((com.In(kUartLsr) & kLsrDataReady) != 0) read.push_back(com.In(kUartData));
-    EXPECT_EQ(read, std::vector<uint8_t>(sent.begin(), sent.end() - 1));
+    std::vector<uint8_t> kept(sent.begin(), sent.end() - 1);
+    if (c.newestKept) kept.back() = sent.back();
+    EXPECT_EQ(read, kept);
   }
 }
 
