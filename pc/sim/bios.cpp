@@ -45,6 +45,11 @@ void Bios::PowerOn() {
   // Every vector starts at a handler that returns at once, as a BIOS fills its table.
   const FarPtr nothing = machine_.EntryFor(&Bios::ReturnAtOnce, this, 0);
   for (int vector = 0; vector < 256; ++vector) machine_.SetVector(uint8_t(vector), nothing);
+  for (uint8_t irq = 0; irq < 16; ++irq) {
+    unexpected_[irq] = UnexpectedIrq{this, irq};
+    machine_.SetVector(VectorOfIrq(irq),
+                       machine_.EntryFor(&Bios::UnexpectedInterrupt, &unexpected_[irq], 0));
+  }
   machine_.SetVector(0x08, machine_.EntryFor(&Bios::Timer, this, 0));
   machine_.SetVector(0x09, machine_.EntryFor(&Bios::KeyboardIrq, this, 0));
   machine_.SetVector(0x10, machine_.EntryFor(&Bios::Video, this, 0));
@@ -311,5 +316,23 @@ void Bios::Disk(void* self, Regs& regs) {
 }
 
 void Bios::ReturnAtOnce(void* /*self*/, Regs& /*regs*/) {}
+
+// ---- Hardware interrupts that no driver took ----
+
+uint8_t Bios::VectorOfIrq(uint8_t irq) {
+  return irq < 8 ? uint8_t(0x08 + irq) : uint8_t(0x70 + irq - 8);
+}
+
+// A stray request ends with its end of interrupt, so that it blocks no level below it; a spurious
+// IRQ 7 or 15 (nothing in service at that level) gets none, which would end another level's.
+void Bios::UnexpectedInterrupt(void* context, Regs& /*regs*/) {
+  const UnexpectedIrq& stray = *static_cast<UnexpectedIrq*>(context);
+  Machine& machine = stray.bios->machine_;
+  const bool slave = stray.irq >= 8;
+  const uint8_t bit = uint8_t(1u << (stray.irq & 7));
+  if ((machine.Pic().InService(slave) & bit) == 0) return;
+  if (slave) machine.OutPort(kPicSlaveCommand, kPicEndOfInterrupt);
+  machine.OutPort(kPicMasterCommand, kPicEndOfInterrupt);
+}
 
 }  // namespace sim

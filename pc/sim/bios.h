@@ -43,6 +43,13 @@ class Bios : public PortDevice {
   static void Disk(void* self, Regs& regs);             // 13h
   static void KeyboardService(void* self, Regs& regs);  // 16h
   static void ReturnAtOnce(void* self, Regs& regs);     // 1Ch, 1Bh and the unused vectors
+  // The handler of an IRQ that no driver hooked (08h-0Fh, 70h-77h), one entry per line.
+  struct UnexpectedIrq {
+    Bios* bios;
+    uint8_t irq;
+  };
+  static void UnexpectedInterrupt(void* context, Regs& regs);
+  static uint8_t VectorOfIrq(uint8_t irq);
   void ScheduleTick();
   void VideoFunction(Regs& regs);
   void KeyboardFunction(Regs& regs);
@@ -59,6 +66,7 @@ class Bios : public PortDevice {
   uint8_t typematicRate_ = 0xFF, typematicDelay_ = 0xFF;
   uint64_t nextTick_ = 1;
   uint64_t videoCalls_ = 0;
+  UnexpectedIrq unexpected_[16]{};
 };
 
 }  // namespace sim

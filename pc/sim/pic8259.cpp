@@ -24,6 +24,7 @@ void Pic8259Pair::Reset() {
   // parallel lines stay masked until a driver unmasks them. Nothing on the slave is in use.
   chips_[0].imr = 0xB8;  // IRQ 3, 4, 5 and 7 masked
   chips_[1].imr = 0xFF;
+  interruptOutput_ = false;
 }
 
 void Pic8259Pair::SetIrqLine(uint8_t irq, bool level) {
@@ -33,6 +34,7 @@ void Pic8259Pair::SetIrqLine(uint8_t irq, bool level) {
   if (level && !was) chip.irr |= bit;  // rising edge latches a request
   if (!level) chip.irr &= uint8_t(~bit);
   chip.lines = level ? uint8_t(chip.lines | bit) : uint8_t(chip.lines & ~bit);
+  if (level && !was) UpdateOutput();
 }
 
 int Pic8259Pair::Winner(const Chip& chip, uint8_t extraRequests) {
@@ -48,11 +50,22 @@ uint8_t Pic8259Pair::SlaveOutput() const {
   return Winner(chips_[1], 0) >= 0 ? Bit(kCascadeIrq) : 0;
 }
 
-bool Pic8259Pair::HasDeliverable() const {
+bool Pic8259Pair::AnyWinner() const {
   return Winner(chips_[0], SlaveOutput()) >= 0;
 }
 
+void Pic8259Pair::UpdateOutput(bool maskChanged) {
+  if (maskChanged || !interruptOutput_) interruptOutput_ = AnyWinner();
+}
+
 uint8_t Pic8259Pair::Acknowledge() {
+  interruptOutput_ = false;
+  const uint8_t vector = AcknowledgeWinner();
+  UpdateOutput();
+  return vector;
+}
+
+uint8_t Pic8259Pair::AcknowledgeWinner() {
   Chip& master = chips_[0];
   const int level = Winner(master, SlaveOutput());
   if (level < 0) return uint8_t(master.base + 7);  // spurious IRQ 7
@@ -81,6 +94,8 @@ void Pic8259Pair::Out(uint16_t port, uint8_t value) {
   } else {
     Command(chip, value);
   }
+  // Initialisation and a new mask may take the request away; an end of interrupt may let one win.
+  UpdateOutput((port & 1) != 0 || (value & kPicIcw1) != 0);
 }
 
 void Pic8259Pair::Command(Chip& chip, uint8_t value) {

@@ -19,9 +19,13 @@ class Pic8259Pair : public PortDevice {
   // line that falls before the CPU acknowledged it withdraws the request.
   void SetIrqLine(uint8_t irq, bool level);
 
-  // True when a request is unmasked and above every level in service.
-  bool HasDeliverable() const;
-  // The CPU's acknowledge cycle: marks the winner in service and returns its vector.
+  // The master's INT output to the CPU: up once a request is unmasked and above every level in
+  // service, and down again only at the acknowledge or when a mask hides the request. A request
+  // withdrawn in between leaves it up, and the acknowledge then finds nothing to give.
+  bool HasDeliverable() const { return interruptOutput_; }
+  // The CPU's acknowledge cycle: marks the winner in service and returns its vector. Without a
+  // winner (a slave's request that went away included) it is the master's spurious IRQ 7, with
+  // nothing put in service.
   uint8_t Acknowledge();
 
   uint8_t Mask(bool slave) const { return chips_[slave].imr; }
@@ -49,10 +53,15 @@ class Pic8259Pair : public PortDevice {
   // service, or -1.
   static int Winner(const Chip& chip, uint8_t extraRequests);
   uint8_t SlaveOutput() const;
+  bool AnyWinner() const;
+  uint8_t AcknowledgeWinner();
+  // Raises the INT output when a request can win now; `maskChanged` may also lower it.
+  void UpdateOutput(bool maskChanged = false);
   void Command(Chip& chip, uint8_t value);
   void Data(Chip& chip, uint8_t value);
 
   Chip chips_[2];  // [0] master, [1] slave
+  bool interruptOutput_ = false;
 };
 
 }  // namespace sim

@@ -6,8 +6,10 @@
 
 #include "pc/bios_data.h"
 #include "pc/pc.h"
+#include "pc/pic_regs.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/machine.h"
+#include "pc/sim/pic8259.h"
 
 namespace {
 
@@ -98,6 +100,41 @@ TEST(BiosKeyboard, WaitForAKeyEnablesInterruptsWhileItWaits) {
   PcEnableInterrupts();
   EXPECT_GE(counter.ticks, 10) << "ticks went on during the wait";
   PcSetVector(0x08, counter.previous);
+  pc.End();
+}
+
+// A driver's handler of IRQ 5 that keeps its level in service until the test ends it.
+struct SlowDriver {
+  int calls = 0;
+  static void Irq(void* self, Regs& /*regs*/) { ++static_cast<SlowDriver*>(self)->calls; }
+  void Main() {}
+};
+
+TEST(BiosInterrupts, StrayRequestsEndWithAnEndOfInterruptAndASpuriousOneWithout) {
+  sim::Machine pc;
+  SlowDriver& driver = pc.Begin<SlowDriver>("");
+  PcOutPort(kPicMasterMask, 0x00);
+  pc.Pic().SetIrqLine(4, true);  // a serial port that nobody drives
+  pc.Advance(kMillisecond);
+  EXPECT_EQ(pc.Pic().InService(false), 0x00) << "the BIOS ended the stray IRQ 4";
+  EXPECT_GT(pc.Pic().EndOfInterruptCount(false), 0u);
+
+  PcSetVector(0x0D, PcHandlerEntry(&SlowDriver::Irq, &driver));
+  pc.Pic().SetIrqLine(5, true);
+  pc.Advance(kMillisecond);
+  EXPECT_EQ(driver.calls, 1) << "IRQ 5, below the stray IRQ 4, still gets through";
+  ASSERT_EQ(pc.Pic().InService(false), 0x20);
+
+  // IRQ 3 comes and goes while interrupts are off: the CPU acknowledges a spurious IRQ 7.
+  PcDisableInterrupts();
+  pc.Pic().SetIrqLine(3, true);
+  pc.Pic().SetIrqLine(3, false);
+  const uint64_t eois = pc.Pic().EndOfInterruptCount(false);
+  PcEnableInterrupts();
+  EXPECT_EQ(pc.Pic().EndOfInterruptCount(false), eois) << "no end of interrupt for it";
+  EXPECT_EQ(pc.Pic().InService(false), 0x20) << "which would have ended IRQ 5";
+  pc.Pic().SetIrqLine(5, false);
+  PcOutPort(kPicMasterCommand, kPicEndOfInterrupt);
   pc.End();
 }
 
