@@ -79,16 +79,33 @@ std::optional<std::vector<std::string>> SplitDosPath(std::string_view name) {
   return components;
 }
 
+// What a DOS name finds in one host folder.
+struct Entry {
+  std::optional<fs::path> path;  // the file or directory of that name
+  bool blocked = false;          // a symbolic link or a special file has the name
+};
+
+// A file or a directory that is no symbolic link: the only entries DOS sees, so that no name
+// leads out of the folder.
+bool Usable(const fs::directory_entry& entry) {
+  const fs::file_status status = entry.symlink_status();
+  return fs::is_regular_file(status) || fs::is_directory(status);
+}
+
 // The entry of `folder` whose name in upper case is `dosName`; of several spellings the first in
-// name order (the upper-case one, when it is there). Symbolic links never match, so no name leads
-// out of the folder.
-std::optional<fs::path> FindEntry(const fs::path& folder, const std::string& dosName) {
-  std::optional<fs::path> best;
+// name order (the upper-case one, when it is there). An unusable entry of that name, in any
+// spelling, blocks the name: nothing is created there or through it.
+Entry FindEntry(const fs::path& folder, const std::string& dosName) {
+  Entry found;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    if (entry.is_symlink() || Upper(entry.path().filename().string()) != dosName) continue;
-    if (!best || entry.path() < *best) best = entry.path();
+    if (Upper(entry.path().filename().string()) != dosName) continue;
+    if (!Usable(entry)) {
+      found.blocked = true;
+    } else if (!found.path || entry.path() < *found.path) {
+      found.path = entry.path();
+    }
   }
-  return best;
+  return found;
 }
 
 // Where a DOS name leads in the host folder.
@@ -98,6 +115,7 @@ struct Located {
   std::string key;          // the DOS path in upper case ("SUB\ZOR.INI"), the attribute key
   bool exists = false;
   bool directory = false;
+  bool blocked = false;  // a link or a special file holds the name: nothing may be made there
 };
 
 Located Locate(const fs::path& root, std::string_view name, bool makeDirectories) {
@@ -109,23 +127,24 @@ Located Locate(const fs::path& root, std::string_view name, bool makeDirectories
   }
   fs::path folder = root;
   for (size_t i = 0; i + 1 < components->size(); ++i) {
-    std::optional<fs::path> entry = FindEntry(folder, (*components)[i]);
-    if (!entry && makeDirectories) {
-      entry = folder / (*components)[i];
-      fs::create_directory(*entry);
+    Entry entry = FindEntry(folder, (*components)[i]);
+    if (!entry.path && !entry.blocked && makeDirectories) {
+      entry.path = folder / (*components)[i];
+      fs::create_directory(*entry.path);
     }
-    if (!entry || !fs::is_directory(*entry)) {
+    if (!entry.path || !fs::is_directory(fs::symlink_status(*entry.path))) {
       result.error = kDosPathNotFound;
       return result;
     }
-    folder = *entry;
+    folder = *entry.path;
     result.key += (*components)[i] + "\\";
   }
   result.key += components->back();
-  std::optional<fs::path> entry = FindEntry(folder, components->back());
-  result.host = entry ? *entry : folder / components->back();
-  result.exists = entry.has_value();
-  result.directory = entry && fs::is_directory(*entry);
+  const Entry entry = FindEntry(folder, components->back());
+  result.host = entry.path ? *entry.path : folder / components->back();
+  result.exists = entry.path.has_value();
+  result.directory = entry.path && fs::is_directory(fs::symlink_status(*entry.path));
+  result.blocked = entry.blocked;
   return result;
 }
 
@@ -208,7 +227,7 @@ bool DosFiles::Open(TextView name, uint8_t mode, int owner, uint16_t& handle) {
   }
   if (OpenFileCount(owner) >= kOpenFilesPerRun) return Fail(kDosTooManyOpenFiles);
   static constexpr int kHostFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-  const int descriptor = ::open(file.host.c_str(), kHostFlags[mode]);
+  const int descriptor = ::open(file.host.c_str(), kHostFlags[mode] | O_NOFOLLOW);
   if (descriptor < 0) return Fail(kDosAccessDenied);
   handle = FreeHandle();
   impl_->open[handle] = Impl::OpenFile{descriptor, mode, owner};
@@ -220,9 +239,11 @@ bool DosFiles::Create(TextView name, int owner, uint16_t& handle) {
   if (Injected(FileOp::kCreate)) return false;
   const Located file = Locate(impl_->root, ViewOf(name), false);
   if (file.error != kDosOk) return Fail(file.error);
-  if (file.exists && (file.directory || impl_->ReadOnly(file))) return Fail(kDosAccessDenied);
+  if (file.blocked || (file.exists && (file.directory || impl_->ReadOnly(file)))) {
+    return Fail(kDosAccessDenied);
+  }
   if (OpenFileCount(owner) >= kOpenFilesPerRun) return Fail(kDosTooManyOpenFiles);
-  const int descriptor = ::open(file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  const int descriptor = ::open(file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
   if (descriptor < 0) return Fail(kDosAccessDenied);
   // DOS marks a file it creates for backup.
   impl_->attributes[file.key] = kAttrArchive;
@@ -308,7 +329,7 @@ bool DosFiles::Rename(TextView from, TextView to) {
   if (source.directory) return Fail(kDosAccessDenied);
   const Located target = Locate(impl_->root, ViewOf(to), false);
   if (target.error != kDosOk) return Fail(target.error);
-  if (target.exists) return Fail(kDosAccessDenied);
+  if (target.exists || target.blocked) return Fail(kDosAccessDenied);
   fs::rename(source.host, target.host);
   auto node = impl_->attributes.extract(source.key);
   if (node) {
@@ -338,6 +359,7 @@ void DosFiles::ClearFaults() {
 void DosFiles::Put(const std::string& name, const std::string& content, uint8_t attributes) {
   const Located file = impl_->LocateForTest(name, true);
   if (file.directory) throw std::invalid_argument("a directory of that name is on C:: " + name);
+  if (file.blocked) throw std::invalid_argument("a link or a special file holds the name: " + name);
   std::ofstream(file.host, std::ios::binary | std::ios::trunc) << content;
   impl_->attributes[file.key] = uint8_t(attributes & ~kAttrDirectory);
 }
@@ -359,7 +381,7 @@ bool DosFiles::Exists(const std::string& name) const {
 
 void DosFiles::MakeDirectory(const std::string& name) {
   const Located folder = impl_->LocateForTest(name, true);
-  if (folder.exists && !folder.directory) {
+  if ((folder.exists && !folder.directory) || folder.blocked) {
     throw std::invalid_argument("a file of that name is on C:: " + name);
   }
   if (!folder.exists) fs::create_directory(folder.host);

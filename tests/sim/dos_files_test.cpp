@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,43 @@ TEST_F(DosFilesTest, NamesThatDosCannotUseOrThatLeaveTheFolderFail) {
   EXPECT_TRUE(fs::exists(top_ / "OUTSIDE.TXT"));
   EXPECT_FALSE(fs::exists(top_ / "STOLEN.INI"));
   EXPECT_EQ(files_.OpenFileCount(1), 0);
+}
+
+// Links inside the folder, to a file or a directory outside it, dangling or not, in either letter
+// case: no name writes through them, and they stay as they were.
+TEST_F(DosFilesTest, NothingIsWrittenThroughALinkInTheFolder) {
+  fs::create_directory(top_ / "ELSEWHERE");
+  const struct {
+    const char* link;
+    fs::path target;
+  } links[] = {
+      {"LINK.TXT", top_ / "OUTSIDE.TXT"}, {"lower.txt", top_ / "OUTSIDE.TXT"},
+      {"DANGLING.TXT", top_ / "NEW.TXT"}, {"dangle.txt", top_ / "NEW2.TXT"},
+      {"DIRLINK", top_ / "ELSEWHERE"},    {"dirlow", top_ / "ELSEWHERE"},
+  };
+  for (const auto& l : links) fs::create_symlink(l.target, Host(l.link));
+  files_.Put("ZOR.INI", "x");
+  for (const auto& l : links) {
+    SCOPED_TRACE(l.link);
+    const std::string name = l.link;
+    uint16_t handle = 0;
+    EXPECT_FALSE(files_.Create(V(name), 1, handle));
+    EXPECT_EQ(files_.LastError(), kDosAccessDenied);
+    EXPECT_FALSE(files_.Create(V(name + "\\NEW.TXT"), 1, handle));
+    EXPECT_EQ(files_.LastError(), kDosPathNotFound);
+    EXPECT_FALSE(files_.Rename(V("ZOR.INI"), V(name)));
+    EXPECT_THROW(files_.Put(name, "y"), std::invalid_argument);
+    EXPECT_THROW(files_.Put(name + "\\NEW.TXT", "y"), std::invalid_argument);
+    EXPECT_THROW(files_.MakeDirectory(name), std::invalid_argument);
+    EXPECT_TRUE(fs::is_symlink(Host(l.link))) << "the link is still there";
+  }
+  std::ifstream outside(top_ / "OUTSIDE.TXT");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "secret");
+  EXPECT_FALSE(fs::exists(top_ / "NEW.TXT"));
+  EXPECT_FALSE(fs::exists(top_ / "NEW2.TXT"));
+  EXPECT_TRUE(fs::is_empty(top_ / "ELSEWHERE"));
+  EXPECT_EQ(files_.OpenFileCount(1), 0);
+  EXPECT_TRUE(files_.Exists("ZOR.INI"));
 }
 
 TEST_F(DosFilesTest, CreateNamesTheFileInCapitalsCutTo8Dot3AndReusesAnExistingSpelling) {
