@@ -20,15 +20,12 @@ namespace sim {
 
 namespace {
 
-constexpr uint32_t kMemorySize = 1u << 20;
 // Handler entry points live in an otherwise unused ROM area, four bytes apart.
 constexpr uint16_t kEntrySegment = 0xD000;
 // Conventional memory that DOS hands out in blocks.
 constexpr uint16_t kFirstFreeSegment = 0x0100;
 constexpr uint16_t kEndOfMemorySegment = 0xA000;
 constexpr uint16_t kPspParagraphs = 16;
-
-Machine* current = nullptr;
 
 // Orders the event heap so that the earliest event, and of equal ones the first scheduled, is on
 // top.
@@ -44,7 +41,10 @@ constexpr struct {
 }  // namespace
 
 Machine::Machine(MachineOptions options)
-    : memory_(new uint8_t[kMemorySize]()), stallLimit_(options.stallLimit), previous_(current) {
+    : memory_(new uint8_t[kMemorySize]()),
+      ports_(new PortDevice*[0x10000]()),
+      stallLimit_(options.stallLimit),
+      previous_(current_) {
   driveC_ = options.driveC;
   if (driveC_.empty()) {
     char pattern[] = "/tmp/zor-drive-c-XXXXXX";
@@ -53,7 +53,7 @@ Machine::Machine(MachineOptions options)
     driveC_ = made;
     ownsDriveC_ = true;
   }
-  current = this;
+  current_ = this;
   pic_ = std::make_unique<Pic8259Pair>();
   keyboard_ = std::make_unique<KeyboardController>(*this);
   console_ = std::make_unique<sim::Console>(*this);
@@ -77,27 +77,18 @@ Machine::Machine(MachineOptions options)
 }
 
 Machine::~Machine() {
-  current = previous_;
+  current_ = previous_;
   if (ownsDriveC_) {
     std::error_code ignored;
     std::filesystem::remove_all(driveC_, ignored);
   }
 }
 
-Machine& Machine::Current() {
-  if (current == nullptr) throw SimError("no simulated PC exists");
-  return *current;
+void Machine::NoMachine() {
+  throw SimError("no simulated PC exists");
 }
 
 // ---- Memory ----
-
-uint8_t* Machine::At(uint16_t segment, uint16_t offset) {
-  return memory_.get() + ((uint32_t(segment) * 16 + offset) & (kMemorySize - 1));
-}
-
-uint16_t Machine::ReadWord(uint32_t linear) const {
-  return uint16_t(ReadByte(linear) | (ReadByte(linear + 1) << 8));
-}
 
 void Machine::WriteWord(uint32_t linear, uint16_t value) {
   WriteByte(linear, LowByte(value));
@@ -119,8 +110,10 @@ uint32_t Machine::LinearOf(const void* p) const {
 // ---- Time ----
 
 void Machine::Schedule(Nanos when, std::function<void()> action) {
-  events_.push_back(Event{std::max(when, now_), nextSequence_++, std::move(action)});
+  when = std::max(when, now_);
+  events_.push_back(Event{when, nextSequence_++, std::move(action)});
   std::push_heap(events_.begin(), events_.end(), kEventLater);
+  nextEventTime_ = std::min(nextEventTime_, when);
 }
 
 void Machine::RunDueEvents() {
@@ -133,6 +126,7 @@ void Machine::RunDueEvents() {
     event.action();
   }
   inEvents_ = false;
+  nextEventTime_ = events_.empty() ? ~Nanos(0) : events_.front().when;
 }
 
 void Machine::DeliverInterrupts() {
@@ -144,8 +138,7 @@ void Machine::DeliverInterrupts() {
   }
 }
 
-void Machine::Spend(Nanos cost) {
-  now_ += cost;
+void Machine::CatchUp() {
   if (now_ > deadline_) {
     deadline_ = ~Nanos(0);  // the clean-up that follows must not stall again
     throw SimError("simulated PC: the program was still waiting after " +
@@ -271,24 +264,20 @@ void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
 
 // ---- I/O bus ----
 
+// A port that a device already answers keeps it: the first mapping wins.
 void Machine::MapPorts(uint16_t first, uint16_t last, PortDevice* device) {
-  portMap_.push_back(PortRange{first, last, device});
+  for (uint32_t port = first; port <= last; ++port) {
+    if (ports_[port] == nullptr) ports_[port] = device;
+  }
 }
 
 uint8_t Machine::InPort(uint16_t port) {
-  for (const PortRange& range : portMap_) {
-    if (port >= range.first && port <= range.last) return range.device->In(port);
-  }
-  return 0xFF;  // nothing answers: the bus floats high
+  PortDevice* device = ports_[port];
+  return device != nullptr ? device->In(port) : 0xFF;  // nothing answers: the bus floats high
 }
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
-  for (const PortRange& range : portMap_) {
-    if (port >= range.first && port <= range.last) {
-      range.device->Out(port, value);
-      return;
-    }
-  }
+  if (PortDevice* device = ports_[port]) device->Out(port, value);
 }
 
 sim::Uart& Machine::Uart(uint8_t port) {

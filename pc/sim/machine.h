@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/sim/pic8259.h"
+#include "pc/sim/port_device.h"
 
 namespace sim {
 
@@ -19,7 +21,6 @@ inline TextView ViewOf(const std::string& text) {
   return TextView{text.data(), uint16_t(text.size())};
 }
 
-class Pic8259Pair;
 class Bios;
 class Dos;
 class Console;
@@ -41,14 +42,6 @@ struct SimError : std::runtime_error {
 struct ProgramEnded {
   uint8_t code;
   bool resident;
-};
-
-// What a device on the I/O bus answers to.
-class PortDevice {
- public:
-  virtual ~PortDevice() = default;
-  virtual uint8_t In(uint16_t port) = 0;
-  virtual void Out(uint16_t port, uint8_t value) = 0;
 };
 
 enum class UartKind { k16550, k8250 };
@@ -112,13 +105,20 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The machine that the pc/ functions act on: the one constructed last and still alive.
-  static Machine& Current();
+  static Machine& Current() {
+    if (current_ == nullptr) NoMachine();
+    return *current_;
+  }
 
   // ---- Memory ----
   uint8_t* Memory() { return memory_.get(); }
-  uint8_t* At(uint16_t segment, uint16_t offset);
+  uint8_t* At(uint16_t segment, uint16_t offset) {
+    return memory_.get() + ((uint32_t(segment) * 16 + offset) & (kMemorySize - 1));
+  }
   uint8_t ReadByte(uint32_t linear) const { return memory_[linear & 0xFFFFF]; }
-  uint16_t ReadWord(uint32_t linear) const;
+  uint16_t ReadWord(uint32_t linear) const {
+    return uint16_t(ReadByte(linear) | (ReadByte(linear + 1) << 8));
+  }
   void WriteByte(uint32_t linear, uint8_t value) { memory_[linear & 0xFFFFF] = value; }
   void WriteWord(uint32_t linear, uint16_t value);
   bool Contains(const void* p) const;
@@ -127,8 +127,15 @@ class Machine {
   // ---- Time ----
   Nanos Now() const { return now_; }
   // Moves the clock on by `cost`, runs the events that fall due and delivers pending interrupts.
-  // Every platform operation calls it, so time passes while the programs poll.
-  void Spend(Nanos cost);
+  // Every platform operation calls it, so time passes while the programs poll: the common case,
+  // nothing due, stays here.
+  void Spend(Nanos cost) {
+    now_ += cost;
+    if (now_ >= nextEventTime_ || now_ > deadline_ ||
+        (interruptsEnabled_ && pic_->HasDeliverable())) {
+      CatchUp();
+    }
+  }
   // Lets virtual time pass outside any program and outside DOS (InDOS stays as it is; the DOS
   // prompt's own wait is Dos::WaitAtPrompt).
   void Advance(Nanos duration);
@@ -234,6 +241,8 @@ class Machine {
     int owner;
   };
 
+  [[noreturn]] static void NoMachine();
+  void CatchUp();
   void RunDueEvents();
   void DeliverInterrupts();
   Process& StartProcess(const std::string& name, const std::string& commandLine,
@@ -244,20 +253,19 @@ class Machine {
   void ForgetProcess(Process& process);
   static std::string NameOf(const char* mangled);
 
+  static constexpr uint32_t kMemorySize = 1u << 20;
+  static inline Machine* current_ = nullptr;
   std::unique_ptr<uint8_t[]> memory_;
+  std::unique_ptr<PortDevice*[]> ports_;  // the device of each of the 65536 ports, or none
   Nanos now_ = 0;
   Nanos deadline_ = ~Nanos(0);
   uint64_t nextSequence_ = 0;
-  std::vector<Event> events_;  // a min-heap on (when, sequence)
+  std::vector<Event> events_;        // a min-heap on (when, sequence)
+  Nanos nextEventTime_ = ~Nanos(0);  // when the earliest event falls due
   bool interruptsEnabled_ = true;
   FarPtr stackPointer_{0, 0};  // SS:SP; 0000:0000 at the prompt, outside every program
   bool inEvents_ = false;
   std::vector<Entry> entries_;
-  struct PortRange {
-    uint16_t first, last;
-    PortDevice* device;
-  };
-  std::vector<PortRange> portMap_;
   std::vector<MemoryBlock> blocks_;
   std::vector<std::unique_ptr<Process>> processes_;
   std::vector<Process*> runs_;

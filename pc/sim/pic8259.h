@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "pc/sim/machine.h"
+#include "pc/sim/port_device.h"
 
 namespace sim {
 

@@ -171,8 +171,10 @@ uint8_t Uart::ReadInterruptId() {
 
 uint8_t Uart::ReadLineStatus() {
   const uint8_t lsr = regs_.lsr;
-  regs_.lsr &= uint8_t(~kLsrErrorBits);
-  UpdateInterrupt();
+  if ((lsr & kLsrErrorBits) != 0) {
+    regs_.lsr &= uint8_t(~kLsrErrorBits);
+    UpdateInterrupt();
+  }
   return lsr;
 }
 

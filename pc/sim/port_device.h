@@ -1,0 +1,15 @@
+// What a device on the simulated PC's I/O bus answers to.
+#pragma once
+
+#include <cstdint>
+
+namespace sim {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual uint8_t In(uint16_t port) = 0;
+  virtual void Out(uint16_t port, uint8_t value) = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,63 @@
+// How fast the simulated PC runs a long scenario: ZORTSR resident with its LCD and gamepad, the
+// player in the foreground playing for a minute of virtual time, then stopped from the gamepad.
+// The counter virtual_per_host says how many seconds of virtual time pass per second of host time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "devices/gamepad_adapter.h"
+#include "devices/lcd_double.h"
+#include "devices/player_program.h"
+#include "pc/sim/dos.h"
+#include "pc/sim/machine.h"
+#include "pc/sim/uart.h"
+#include "tests/zortsr/display_path.h"
+#include "zortsr/zortsr.h"
+
+namespace {
+
+using sim::kMillisecond;
+using sim::kSecond;
+
+constexpr sim::Nanos kPlaying = 60 * kSecond;
+
+const std::string kLines[4] = {"B", "A", "TNN", "TSB"};
+
+dev::PlayerDisc Disc() {
+  dev::PlayerDisc disc;
+  disc.band = "Mountain Echo";
+  disc.album = "High Passes";
+  disc.year = "1979";
+  disc.directory = "C:\\MUSIC\\ECHO";
+  disc.tracks = {{"First Light", 200, 128}, {"Ridge Walk", 240, 160}, {"Snow Line", 180, 192}};
+  return disc;
+}
+
+void BM_ZortsrWithThePlayer(benchmark::State& state) {
+  double virtualSeconds = 0, hostSeconds = 0;
+  for (auto _ : state) {
+    sim::Machine pc;
+    dev::FeLcd lcd{20, 4};
+    dev::GamepadAdapter pad(pc.Uart(2));
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true));
+    pc.Uart(1).Attach(&lcd);
+    pc.Uart(2).Attach(&pad);
+    if (pc.Run<Zortsr>("") != 0) state.SkipWithError("ZORTSR did not start");
+    dev::PlayerProgram& player = pc.Begin<dev::PlayerProgram>("");
+    player.disc = Disc();
+    const sim::Nanos start = pc.Now();
+    pc.Schedule(start + kPlaying, [&] { pad.Press(dev::PadButton::kStop); });
+    pc.Schedule(start + kPlaying + 100 * kMillisecond, [&] { pad.Release(dev::PadButton::kStop); });
+    const auto hostStart = std::chrono::steady_clock::now();
+    pc.Call([&] { player.Main(); });
+    const std::chrono::duration<double> host = std::chrono::steady_clock::now() - hostStart;
+    if (pc.Running()) state.SkipWithError("the player did not quit");
+    virtualSeconds += double(pc.Now() - start) / double(kSecond);
+    hostSeconds += host.count();
+  }
+  state.counters["virtual_per_host"] = virtualSeconds / hostSeconds;
+}
+
+BENCHMARK(BM_ZortsrWithThePlayer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
