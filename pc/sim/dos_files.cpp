@@ -393,6 +393,15 @@ void DosFiles::SetAttributes(const std::string& name, uint8_t attributes) {
   impl_->attributes[file.key] = uint8_t(attributes & ~kAttrDirectory);
 }
 
+void DosFiles::RemoveAll() {
+  for (auto& [handle, file] : impl_->open) ::close(file.descriptor);
+  impl_->open.clear();
+  impl_->attributes.clear();
+  for (const fs::directory_entry& entry : fs::directory_iterator(impl_->root)) {
+    fs::remove_all(entry.path());
+  }
+}
+
 int DosFiles::OpenFileCount(int owner) const {
   return int(std::count_if(impl_->open.begin(), impl_->open.end(),
                            [owner](const auto& entry) { return entry.second.owner == owner; }));

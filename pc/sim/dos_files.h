@@ -77,6 +77,8 @@ class DosFiles {
   bool Exists(const std::string& name) const;
   void MakeDirectory(const std::string& name);
   void SetAttributes(const std::string& name, uint8_t attributes);
+  // Empties drive C:: every file and directory of its folder goes, attributes and open files too.
+  void RemoveAll();
   int OpenFileCount(int owner) const;
   const std::string& HostFolder() const { return host_; }
 

@@ -70,10 +70,53 @@ Machine::Machine(MachineOptions options)
                                             options.uartKind[i]);
     MapPorts(kUartWiring[i].base, uint16_t(kUartWiring[i].base + 7), uarts_[i].get());
   }
+  PowerOn();
+}
+
+void Machine::PowerOn() {
   blocks_.push_back(
       MemoryBlock{kFirstFreeSegment, uint16_t(kEndOfMemorySegment - kFirstFreeSegment), -1});
   bios_->PowerOn();
   dos_->PowerOn();
+}
+
+namespace {
+// Builds `object` anew where it stands, so that references to it stay valid.
+template <class T, class... Args>
+void Rebuild(T& object, Args&&... args) {
+  object.~T();
+  new (&object) T(std::forward<Args>(args)...);
+}
+}  // namespace
+
+void Machine::Reset() {
+  for (auto& process : processes_) {
+    if (process->destroy) process->destroy();
+  }
+  processes_.clear();
+  runs_.clear();
+  nextProcessId_ = 1;
+  lastExitCode_ = 0;
+  lastHeapHighWater_ = 0;
+  lastRuntimeError_.clear();
+  events_.clear();
+  nextEventTime_ = ~Nanos(0);
+  nextSequence_ = 0;
+  inEvents_ = false;
+  now_ = 0;
+  deadline_ = ~Nanos(0);
+  interruptsEnabled_ = true;
+  stackPointer_ = FarPtr{0, 0};
+  entries_.clear();
+  blocks_.clear();
+  std::memset(memory_.get(), 0, kMemorySize);
+  pic_->Reset();
+  Rebuild(*keyboard_, *this);
+  Rebuild(*console_, *this);
+  Rebuild(*bios_, *this);
+  Rebuild(*dos_, *this, driveC_);
+  for (auto& uart : uarts_) uart->Reset();
+  PowerOn();
 }
 
 Machine::~Machine() {

@@ -104,6 +104,12 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
+  // Back to the state of power-on, far cheaper than a new machine: memory cleared, the clock at
+  // 0, every program gone (resident ones included), the BIOS, DOS, keyboard and console as new,
+  // the UARTs reset with their devices still attached. Drive C: keeps its folder and files, as a
+  // disk does; its open files are closed. References to the components stay valid.
+  void Reset();
+
   // The machine that the pc/ functions act on: the one constructed last and still alive.
   static Machine& Current() {
     if (current_ == nullptr) NoMachine();
@@ -242,6 +248,7 @@ class Machine {
   };
 
   [[noreturn]] static void NoMachine();
+  void PowerOn();
   void CatchUp();
   void RunDueEvents();
   void DeliverInterrupts();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "pc/bios_data.h"
 #include "pc/pc.h"
@@ -13,6 +14,7 @@
 #include "pc/sim/dos.h"
 #include "pc/sim/keyboard_controller.h"
 #include "pc/sim/pic8259.h"
+#include "pc/sim/uart.h"
 
 namespace {
 
@@ -440,6 +442,68 @@ TEST(SimConsole, WindowWrapsAndClearsInItsAttribute) {
   EXPECT_EQ(PcWhereX(), 3);
   EXPECT_EQ(PcWhereY(), 2);
   pc.End();
+}
+
+// ---- Reset ----
+
+// A line that counts what reaches the device on it.
+struct ByteCounter : sim::SerialLine {
+  void OnByteTransmitted(uint8_t) override { ++bytes; }
+  int bytes = 0;
+};
+
+TEST(SimReset, ResetGivesThePowerOnStateWithTheDiskAndTheCablesKept) {
+  sim::Machine pc;
+  ByteCounter line;
+  pc.Uart(1).Attach(&line);
+  pc.Dos().Files().Put("KEEP.TXT", "kept");
+  ASSERT_EQ(pc.Run<Resident>(""), 0);
+  pc.Keyboard().Press(0x1E61);
+  pc.Advance(kSecond);
+  Probe& running = pc.Begin<Probe>("");  // a run still going
+  PcSetVector(0x60, PcHandlerEntry(&Probe::Count, &running));
+  PcOutPort(0x3F8 + 3, 0x03);
+  PcOutPort(0x3F8, 'x');
+
+  pc.Reset();
+  EXPECT_EQ(pc.Now(), 0u);
+  EXPECT_FALSE(pc.Running());
+  EXPECT_EQ(pc.ResidentInstance<Resident>(), nullptr);
+  EXPECT_EQ(pc.Keyboard().Queued(), 0u);
+  std::string kept;
+  EXPECT_TRUE(pc.Dos().Files().Get("KEEP.TXT", kept));
+  EXPECT_EQ(pc.Uart(1).Attached(), &line);
+
+  sim::MachineOptions sameDisk;
+  sameDisk.driveC = pc.DriveC();
+  {
+    sim::Machine fresh(sameDisk);
+    EXPECT_EQ(std::memcmp(pc.Memory(), fresh.Memory(), 1u << 20), 0)
+        << "memory as a new machine has it";
+  }
+  pc.Advance(kSecond);
+  EXPECT_EQ(pc.Bios().Ticks(), 18u) << "the clock starts again";
+  EXPECT_EQ(pc.Run<Echo>("a"), 7);
+  EXPECT_EQ(pc.Console().Transcript(), "hello\r\n");
+  const int before = line.bytes;
+  pc.Begin<Probe>("");
+  PcOutPort(0x3F8 + 3, 0x03);
+  PcOutPort(0x3F8, 'y');
+  pc.Advance(10 * kMillisecond);
+  EXPECT_EQ(line.bytes, before + 1) << "the device still hears the port";
+  pc.End();
+}
+
+TEST(SimReset, RemoveAllEmptiesDriveC) {
+  sim::Machine pc;
+  pc.Dos().Files().Put("SUB\\A.TXT", "a");
+  pc.Dos().Files().Put("B.TXT", "b", kAttrHidden);
+  pc.Dos().Files().RemoveAll();
+  EXPECT_TRUE(std::filesystem::is_empty(pc.DriveC()));
+  pc.Dos().Files().Put("B.TXT", "b");
+  uint8_t attributes = 0xFF;
+  ASSERT_TRUE(pc.Dos().Files().Attributes(TextView{"B.TXT", 5}, attributes));
+  EXPECT_EQ(attributes, 0) << "the attributes went with the files";
 }
 
 }  // namespace
