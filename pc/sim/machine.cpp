@@ -2,6 +2,7 @@
 #include "pc/sim/machine.h"
 
 #include <cxxabi.h>
+#include <sanitizer/asan_interface.h>  // the poisoning macros do nothing without AddressSanitizer
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,16 @@ constexpr uint16_t kEntrySegment = 0xD000;
 constexpr uint16_t kFirstFreeSegment = 0x0100;
 constexpr uint16_t kEndOfMemorySegment = 0xA000;
 constexpr uint16_t kPspParagraphs = 16;
+
+// Under AddressSanitizer the free parts of a program's heap are poisoned, so that a read or a
+// write outside its heap blocks is reported where it happens. Everything else in the simulated
+// memory is valid to the sanitizer.
+void MarkFree(uint8_t* start, uint32_t size) {
+  ASAN_POISON_MEMORY_REGION(start, size);
+}
+void MarkUsable(uint8_t* start, uint32_t size) {
+  ASAN_UNPOISON_MEMORY_REGION(start, size);
+}
 
 // Orders the event heap so that the earliest event, and of equal ones the first scheduled, is on
 // top.
@@ -109,6 +120,7 @@ void Machine::Reset() {
   stackPointer_ = FarPtr{0, 0};
   entries_.clear();
   blocks_.clear();
+  MarkUsable(memory_.get(), kMemorySize);
   std::memset(memory_.get(), 0, kMemorySize);
   pic_->Reset();
   Rebuild(*keyboard_, *this);
@@ -120,6 +132,7 @@ void Machine::Reset() {
 }
 
 Machine::~Machine() {
+  MarkUsable(memory_.get(), kMemorySize);
   current_ = previous_;
   if (ownsDriveC_) {
     std::error_code ignored;
@@ -395,6 +408,7 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   process->heapStart = (uint32_t(process->stackSegment) + stackParagraphs) * 16;
   process->heapEnd = process->heapStart + heapParagraphs * 16;
   process->freeChunks.push_back({process->heapStart, heapParagraphs * 16});
+  MarkFree(memory_.get() + process->heapStart, heapParagraphs * 16);
   process->parentPsp = dos_->CurrentPsp();
   process->parentDta = dos_->Dta();
   process->parentStack = stackPointer_;
@@ -493,6 +507,7 @@ void Machine::ForgetProcess(Process& process) {
   if (process.destroy) process.destroy();
   process.destroy = nullptr;
   process.alive = false;
+  MarkUsable(memory_.get() + uint32_t(process.psp) * 16, process.paragraphs * 16u);
   for (size_t i = 0; i < blocks_.size();) {
     if (blocks_[i].owner == process.id) {
       FreeParagraphs(blocks_[i].segment);
@@ -539,6 +554,7 @@ bool Machine::KeepResident(uint16_t paragraphs) {
                              [&](const MemoryBlock& b) { return b.segment == process->psp; });
       blocks_.insert(at + 1, rest);
       FreeParagraphs(rest.segment);
+      MarkUsable(memory_.get() + uint32_t(rest.segment) * 16, rest.paragraphs * 16u);
     }
     return true;
   }
@@ -560,6 +576,7 @@ void* Machine::Allocate(uint16_t size) {
     if (chunk.size == 0) process->freeChunks.erase(process->freeChunks.begin() + long(i));
     process->heapInUse += rounded;
     process->heapHighWater = std::max(process->heapHighWater, process->heapInUse);
+    MarkUsable(memory_.get() + start, size);  // the bytes asked for, not the rounding
     return memory_.get() + start;
   }
   RuntimeError(203, "heap overflow");
@@ -582,6 +599,7 @@ void Machine::Release(void* block, uint16_t size) {
   }
   at = chunks.insert(at, Process::Chunk{start, rounded});
   owner->heapInUse -= rounded;
+  MarkFree(memory_.get() + start, rounded);
   if (std::next(at) != chunks.end() && at->start + at->size == std::next(at)->start) {
     at->size += std::next(at)->size;
     chunks.erase(std::next(at));

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "pc/bios_data.h"
 #include "pc/pc.h"
@@ -398,6 +399,54 @@ TEST(SimDos, DosBlocksHoldFarDataOutsideTheProgramAndRunOut) {
   EXPECT_TRUE(PcFreeBlock(segment));
   EXPECT_FALSE(PcFreeBlock(segment)) << "freed already";
   pc.End();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Under AddressSanitizer a program that reaches past its heap blocks is stopped with a report.
+TEST(SimHeapChecks, AccessOutsideAHeapBlockIsReported) {
+  if (!kAddressSanitizer) GTEST_SKIP() << "the heap is checked in the AddressSanitizer build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* name;
+    std::function<void(volatile uint8_t* block)> access;
+  } cases[] = {
+      {"write just past the block", [](volatile uint8_t* block) { block[13] = 1; }},
+      {"read before the block", [](volatile uint8_t* block) { (void)block[-1]; }},
+      {"read of a released block",
+       [](volatile uint8_t* block) {
+         PcRelease(const_cast<uint8_t*>(block), 13);
+         (void)block[0];
+       }},
+      {"write into heap never handed out", [](volatile uint8_t* block) { block[400] = 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          sim::Machine pc;
+          pc.Begin<Probe>("");
+          PcAllocate(13);  // a block before it, whose rounding lies just below the one tested
+          auto* block = static_cast<volatile uint8_t*>(PcAllocate(13));
+          block[0] = block[12] = 7;  // its own bytes are fine
+          c.access(block);
+        },
+        "ERROR: AddressSanitizer");
+  }
+}
+
+TEST(SimHeapChecks, MemoryOfAnEndedProgramIsUsableAgain) {
+  sim::Machine pc;
+  pc.Begin<Probe>("");
+  auto* block = static_cast<uint8_t*>(PcAllocate(13));
+  const uint32_t heap = pc.LinearOf(block);
+  pc.End();
+  for (uint32_t at = heap - 64; at < heap + 64; ++at) pc.WriteByte(at, 0x55);
+  EXPECT_EQ(pc.ReadByte(heap + 20), 0x55) << "free DOS memory again, heap or not";
 }
 
 TEST(SimDos, InDosAddressHasTheCriticalErrorByteBeforeIt) {
