@@ -141,13 +141,13 @@ void Dos::Function(Regs& regs) {
     }
     case 0x48: {  // allocate BX paragraphs
       const int owner = machine_.CurrentRun() ? machine_.CurrentRun()->id : 0;
-      const uint16_t segment = machine_.AllocateParagraphs(regs.bx, owner);
+      const uint16_t segment = machine_.Arena().Allocate(regs.bx, owner);
       if (segment == 0) return Fail(regs, kErrorInsufficientMemory);
       regs.ax = segment;
       return Succeed(regs);
     }
     case 0x49:  // free the block at ES
-      if (!machine_.FreeParagraphs(regs.es)) return Fail(regs, kErrorInvalidBlock);
+      if (!machine_.Arena().Free(regs.es)) return Fail(regs, kErrorInvalidBlock);
       return Succeed(regs);
     case 0x4C:
       throw ProgramEnded{LowByte(regs.ax), false};

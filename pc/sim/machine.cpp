@@ -53,6 +53,7 @@ constexpr struct {
 
 Machine::Machine(MachineOptions options)
     : memory_(new uint8_t[kMemorySize]()),
+      arena_(kFirstFreeSegment, kEndOfMemorySegment),
       ports_(new PortDevice*[0x10000]()),
       stallLimit_(options.stallLimit),
       previous_(current_) {
@@ -85,8 +86,6 @@ Machine::Machine(MachineOptions options)
 }
 
 void Machine::PowerOn() {
-  blocks_.push_back(
-      MemoryBlock{kFirstFreeSegment, uint16_t(kEndOfMemorySegment - kFirstFreeSegment), -1});
   bios_->PowerOn();
   dos_->PowerOn();
 }
@@ -119,7 +118,7 @@ void Machine::Reset() {
   interruptsEnabled_ = true;
   stackPointer_ = FarPtr{0, 0};
   entries_.clear();
-  blocks_.clear();
+  arena_.Reset();
   MarkUsable(memory_.get(), kMemorySize);
   std::memset(memory_.get(), 0, kMemorySize);
   pic_->Reset();
@@ -341,42 +340,6 @@ sim::Uart& Machine::Uart(uint8_t port) {
   return *uarts_[port - 1];
 }
 
-// ---- DOS memory blocks ----
-
-uint16_t Machine::AllocateParagraphs(uint16_t paragraphs, int owner) {
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    MemoryBlock& block = blocks_[i];
-    if (block.owner != -1 || block.paragraphs < paragraphs) continue;
-    const uint16_t segment = block.segment;
-    if (block.paragraphs > paragraphs) {
-      MemoryBlock rest{uint16_t(segment + paragraphs), uint16_t(block.paragraphs - paragraphs), -1};
-      block.paragraphs = paragraphs;
-      blocks_.insert(blocks_.begin() + long(i) + 1, rest);
-    }
-    blocks_[i].owner = owner;
-    return segment;
-  }
-  return 0;
-}
-
-bool Machine::FreeParagraphs(uint16_t segment) {
-  for (size_t i = 0; i < blocks_.size(); ++i) {
-    if (blocks_[i].segment != segment || blocks_[i].owner == -1) continue;
-    blocks_[i].owner = -1;
-    // Merge with free neighbours.
-    if (i + 1 < blocks_.size() && blocks_[i + 1].owner == -1) {
-      blocks_[i].paragraphs = uint16_t(blocks_[i].paragraphs + blocks_[i + 1].paragraphs);
-      blocks_.erase(blocks_.begin() + long(i) + 1);
-    }
-    if (i > 0 && blocks_[i - 1].owner == -1) {
-      blocks_[i - 1].paragraphs = uint16_t(blocks_[i - 1].paragraphs + blocks_[i].paragraphs);
-      blocks_.erase(blocks_.begin() + long(i));
-    }
-    return true;
-  }
-  return false;
-}
-
 // ---- Program runs ----
 
 std::string Machine::NameOf(const char* mangled) {
@@ -397,8 +360,8 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   const uint32_t heapParagraphs = (layout.heapBytes + 15) / 16;
   const uint32_t total = kPspParagraphs + instanceParagraphs + stackParagraphs + heapParagraphs;
   if (total > 0xFFFF) throw SimError("program " + name + " does not fit into memory");
-  const uint16_t environment = AllocateParagraphs(layout.environmentParagraphs, process->id);
-  const uint16_t psp = AllocateParagraphs(uint16_t(total), process->id);
+  const uint16_t environment = arena_.Allocate(layout.environmentParagraphs, process->id);
+  const uint16_t psp = arena_.Allocate(uint16_t(total), process->id);
   if (psp == 0 || environment == 0) throw SimError("not enough memory to start " + name);
   process->psp = psp;
   process->paragraphs = uint16_t(total);
@@ -508,14 +471,7 @@ void Machine::ForgetProcess(Process& process) {
   process.destroy = nullptr;
   process.alive = false;
   MarkUsable(memory_.get() + uint32_t(process.psp) * 16, process.paragraphs * 16u);
-  for (size_t i = 0; i < blocks_.size();) {
-    if (blocks_[i].owner == process.id) {
-      FreeParagraphs(blocks_[i].segment);
-      i = 0;
-    } else {
-      ++i;
-    }
-  }
+  arena_.FreeAllOf(process.id);
 }
 
 Process* Machine::CurrentRun() {
@@ -542,23 +498,14 @@ Process* Machine::FindProcessByAddress(uint32_t linear) {
 bool Machine::KeepResident(uint16_t paragraphs) {
   Process* process = CurrentRun();
   if (process == nullptr || paragraphs < kPspParagraphs) return false;
-  for (MemoryBlock& block : blocks_) {
-    if (block.segment != process->psp) continue;
-    if (paragraphs > block.paragraphs) paragraphs = block.paragraphs;
-    if (paragraphs < block.paragraphs) {
-      MemoryBlock rest{uint16_t(block.segment + paragraphs),
-                       uint16_t(block.paragraphs - paragraphs), process->id};
-      block.paragraphs = paragraphs;
-      process->paragraphs = paragraphs;
-      auto at = std::find_if(blocks_.begin(), blocks_.end(),
-                             [&](const MemoryBlock& b) { return b.segment == process->psp; });
-      blocks_.insert(at + 1, rest);
-      FreeParagraphs(rest.segment);
-      MarkUsable(memory_.get() + uint32_t(rest.segment) * 16, rest.paragraphs * 16u);
-    }
-    return true;
+  const uint16_t kept = arena_.Shrink(process->psp, paragraphs);
+  if (kept == 0) return false;
+  if (kept < process->paragraphs) {
+    MarkUsable(memory_.get() + (uint32_t(process->psp) + kept) * 16,
+               uint32_t(process->paragraphs - kept) * 16);
+    process->paragraphs = kept;
   }
-  return false;
+  return true;
 }
 
 // ---- Heap of the current run ----

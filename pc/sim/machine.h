@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/sim/dos_memory.h"
 #include "pc/sim/pic8259.h"
 #include "pc/sim/port_device.h"
 
@@ -227,8 +228,7 @@ class Machine {
   void RestoreStartupVectors(Process& process);
 
   // ---- DOS memory blocks (paragraph allocator over conventional memory) ----
-  uint16_t AllocateParagraphs(uint16_t paragraphs, int owner);  // 0 when none is free
-  bool FreeParagraphs(uint16_t segment);
+  DosMemory& Arena() { return arena_; }
 
  private:
   struct Event {
@@ -241,10 +241,6 @@ class Machine {
     void* context;
     int owner;
     bool farReturn;
-  };
-  struct MemoryBlock {
-    uint16_t segment, paragraphs;
-    int owner;
   };
 
   [[noreturn]] static void NoMachine();
@@ -263,6 +259,7 @@ class Machine {
   static constexpr uint32_t kMemorySize = 1u << 20;
   static inline Machine* current_ = nullptr;
   std::unique_ptr<uint8_t[]> memory_;
+  DosMemory arena_;
   std::unique_ptr<PortDevice*[]> ports_;  // the device of each of the 65536 ports, or none
   Nanos now_ = 0;
   Nanos deadline_ = ~Nanos(0);
@@ -273,7 +270,6 @@ class Machine {
   FarPtr stackPointer_{0, 0};  // SS:SP; 0000:0000 at the prompt, outside every program
   bool inEvents_ = false;
   std::vector<Entry> entries_;
-  std::vector<MemoryBlock> blocks_;
   std::vector<std::unique_ptr<Process>> processes_;
   std::vector<Process*> runs_;
   int nextProcessId_ = 1;
