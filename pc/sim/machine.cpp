@@ -38,12 +38,6 @@ void MarkUsable(uint8_t* start, uint32_t size) {
   ASAN_UNPOISON_MEMORY_REGION(start, size);
 }
 
-// Orders the event heap so that the earliest event, and of equal ones the first scheduled, is on
-// top.
-constexpr auto kEventLater = [](const auto& a, const auto& b) {
-  return a.when != b.when ? a.when > b.when : a.sequence > b.sequence;
-};
-
 constexpr struct {
   uint16_t base;
   uint8_t irq;
@@ -109,11 +103,7 @@ void Machine::Reset() {
   lastExitCode_ = 0;
   lastHeapHighWater_ = 0;
   lastRuntimeError_.clear();
-  events_.clear();
-  nextEventTime_ = ~Nanos(0);
-  nextSequence_ = 0;
-  inEvents_ = false;
-  now_ = 0;
+  scheduler_.Reset();
   deadline_ = ~Nanos(0);
   interruptsEnabled_ = true;
   stackPointer_ = FarPtr{0, 0};
@@ -164,26 +154,6 @@ uint32_t Machine::LinearOf(const void* p) const {
 
 // ---- Time ----
 
-void Machine::Schedule(Nanos when, std::function<void()> action) {
-  when = std::max(when, now_);
-  events_.push_back(Event{when, nextSequence_++, std::move(action)});
-  std::push_heap(events_.begin(), events_.end(), kEventLater);
-  nextEventTime_ = std::min(nextEventTime_, when);
-}
-
-void Machine::RunDueEvents() {
-  if (inEvents_) return;
-  inEvents_ = true;
-  while (!events_.empty() && events_.front().when <= now_) {
-    std::pop_heap(events_.begin(), events_.end(), kEventLater);
-    Event event = std::move(events_.back());
-    events_.pop_back();
-    event.action();
-  }
-  inEvents_ = false;
-  nextEventTime_ = events_.empty() ? ~Nanos(0) : events_.front().when;
-}
-
 void Machine::DeliverInterrupts() {
   while (interruptsEnabled_ && pic_->HasDeliverable()) {
     const uint8_t vector = pic_->Acknowledge();
@@ -194,40 +164,40 @@ void Machine::DeliverInterrupts() {
 }
 
 void Machine::CatchUp() {
-  if (now_ > deadline_) {
+  if (Now() > deadline_) {
     deadline_ = ~Nanos(0);  // the clean-up that follows must not stall again
     throw SimError("simulated PC: the program was still waiting after " +
                    std::to_string(stallLimit_ / kSecond) +
                    " s of virtual time; nothing is going to end that wait");
   }
-  RunDueEvents();
+  scheduler_.RunDue();
   DeliverInterrupts();
 }
 
 void Machine::Advance(Nanos duration) {
-  const Nanos target = now_ + duration;
+  const Nanos target = Now() + duration;
   deadline_ = target + stallLimit_;
   while (true) {
-    RunDueEvents();
+    scheduler_.RunDue();
     DeliverInterrupts();
-    if (events_.empty() || events_.front().when > target) break;
-    now_ = std::max(now_, events_.front().when);
+    if (scheduler_.NextEventTime() > target) break;
+    scheduler_.MoveTo(scheduler_.NextEventTime());
   }
-  now_ = std::max(now_, target);
-  RunDueEvents();
+  scheduler_.MoveTo(target);
+  scheduler_.RunDue();
   DeliverInterrupts();
 }
 
 bool Machine::AdvanceUntil(const std::function<bool()>& done, Nanos limit) {
-  const Nanos target = now_ + limit;
+  const Nanos target = Now() + limit;
   deadline_ = target + stallLimit_;
   while (!done()) {
-    if (events_.empty() || events_.front().when > target) {
-      now_ = std::max(now_, target);
+    if (scheduler_.NextEventTime() > target) {
+      scheduler_.MoveTo(target);
       return done();
     }
-    now_ = std::max(now_, events_.front().when);
-    RunDueEvents();
+    scheduler_.MoveTo(scheduler_.NextEventTime());
+    scheduler_.RunDue();
     DeliverInterrupts();
   }
   return true;
@@ -408,14 +378,14 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   stackPointer_ = FarPtr{layout.stackBytes, process->stackSegment};
   processes_.push_back(std::move(process));
   runs_.push_back(processes_.back().get());
-  deadline_ = now_ + stallLimit_;
+  deadline_ = Now() + stallLimit_;
   return *processes_.back();
 }
 
 void Machine::Call(const std::function<void()>& step) {
   if (runs_.empty()) throw SimError("Call() needs a program run begun with Begin()");
   Process& process = *runs_.back();
-  deadline_ = now_ + stallLimit_;
+  deadline_ = Now() + stallLimit_;
   try {
     step();
   } catch (const ProgramEnded& ended) {

@@ -15,6 +15,7 @@
 #include "pc/sim/dos_memory.h"
 #include "pc/sim/pic8259.h"
 #include "pc/sim/port_device.h"
+#include "pc/sim/scheduler.h"
 
 namespace sim {
 
@@ -28,8 +29,6 @@ class Console;
 class KeyboardController;
 class Uart;
 
-// Virtual time is counted in nanoseconds from power-on.
-using Nanos = uint64_t;
 constexpr Nanos kMicrosecond = 1000;
 constexpr Nanos kMillisecond = 1000 * kMicrosecond;
 constexpr Nanos kSecond = 1000 * kMillisecond;
@@ -132,13 +131,13 @@ class Machine {
   uint32_t LinearOf(const void* p) const;
 
   // ---- Time ----
-  Nanos Now() const { return now_; }
+  Nanos Now() const { return scheduler_.Now(); }
   // Moves the clock on by `cost`, runs the events that fall due and delivers pending interrupts.
   // Every platform operation calls it, so time passes while the programs poll: the common case,
   // nothing due, stays here.
   void Spend(Nanos cost) {
-    now_ += cost;
-    if (now_ >= nextEventTime_ || now_ > deadline_ ||
+    scheduler_.Pass(cost);
+    if (Now() >= scheduler_.NextEventTime() || Now() > deadline_ ||
         (interruptsEnabled_ && pic_->HasDeliverable())) {
       CatchUp();
     }
@@ -149,9 +148,11 @@ class Machine {
   // Advances until `done` holds or `limit` has passed; false on the limit.
   bool AdvanceUntil(const std::function<bool()>& done, Nanos limit);
   // Schedules `action` at virtual time `when` (events at one time run in scheduling order).
-  void Schedule(Nanos when, std::function<void()> action);
+  void Schedule(Nanos when, std::function<void()> action) {
+    scheduler_.Schedule(when, std::move(action));
+  }
   void ScheduleAfter(Nanos delay, std::function<void()> action) {
-    Schedule(now_ + delay, std::move(action));
+    Schedule(Now() + delay, std::move(action));
   }
   // The time at which a run that does not finish is stopped with a clear message.
   void SetDeadline(Nanos when) { deadline_ = when; }
@@ -231,11 +232,6 @@ class Machine {
   DosMemory& Arena() { return arena_; }
 
  private:
-  struct Event {
-    Nanos when;
-    uint64_t sequence;
-    std::function<void()> action;
-  };
   struct Entry {
     InterruptHandler handler;
     void* context;
@@ -246,7 +242,6 @@ class Machine {
   [[noreturn]] static void NoMachine();
   void PowerOn();
   void CatchUp();
-  void RunDueEvents();
   void DeliverInterrupts();
   Process& StartProcess(const std::string& name, const std::string& commandLine,
                         size_t instanceSize, const ProgramLayout& layout);
@@ -261,14 +256,10 @@ class Machine {
   std::unique_ptr<uint8_t[]> memory_;
   DosMemory arena_;
   std::unique_ptr<PortDevice*[]> ports_;  // the device of each of the 65536 ports, or none
-  Nanos now_ = 0;
+  Scheduler scheduler_;
   Nanos deadline_ = ~Nanos(0);
-  uint64_t nextSequence_ = 0;
-  std::vector<Event> events_;        // a min-heap on (when, sequence)
-  Nanos nextEventTime_ = ~Nanos(0);  // when the earliest event falls due
   bool interruptsEnabled_ = true;
   FarPtr stackPointer_{0, 0};  // SS:SP; 0000:0000 at the prompt, outside every program
-  bool inEvents_ = false;
   std::vector<Entry> entries_;
   std::vector<std::unique_ptr<Process>> processes_;
   std::vector<Process*> runs_;
