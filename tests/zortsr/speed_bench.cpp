@@ -1,6 +1,7 @@
 // How fast the simulated PC runs a long scenario: ZORTSR resident with its LCD and gamepad, the
 // player in the foreground playing for a minute of virtual time, then stopped from the gamepad.
 // The counter virtual_per_host says how many seconds of virtual time pass per second of host time.
+// A second benchmark starts ZORTSR on a reset machine again and again, as a fuzz target does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -59,5 +60,28 @@ void BM_ZortsrWithThePlayer(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ZortsrWithThePlayer)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Whole-program inputs as a fuzz target runs them: the machine reset to power-on, a zor.ini put on
+// drive C:, ZORTSR started and made resident. The counter inputs_per_second is the host rate.
+void BM_ResetAndStartZortsr(benchmark::State& state) {
+  sim::Machine pc;
+  dev::FeLcd lcd{20, 4};
+  dev::GamepadAdapter pad(pc.Uart(2));
+  pc.Uart(1).Attach(&lcd);
+  pc.Uart(2).Attach(&pad);
+  sim::Nanos startUp = 0;
+  for (auto _ : state) {
+    pc.Reset();
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true));
+    if (pc.Run<Zortsr>("") != 0) state.SkipWithError("ZORTSR did not start");
+    startUp += pc.Now();
+  }
+  state.counters["inputs_per_second"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["virtual_ms_per_start"] =
+      double(startUp) / double(state.iterations()) / double(kMillisecond);
+}
+
+BENCHMARK(BM_ResetAndStartZortsr)->Unit(benchmark::kMillisecond);
 
 }  // namespace
