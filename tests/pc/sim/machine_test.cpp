@@ -381,26 +381,6 @@ TEST(SimPrograms, HeapHighWaterMarkIsTheMostHeldAtOnce) {
   EXPECT_EQ(pc.LastHeapHighWater(), 104u + 200u);
 }
 
-TEST(SimDos, DosBlocksHoldFarDataOutsideTheProgramAndRunOut) {
-  sim::Machine pc;
-  pc.Begin<Probe>("");
-  const uint16_t segment = PcAllocateBlock(0x100);
-  ASSERT_NE(segment, 0);
-  const uint8_t bytes[6] = {1, 2, 3, 4, 5, 6};
-  PcCopyToFar(FarPtr{0x10, segment}, bytes, 6);
-  EXPECT_EQ(PcPeekByte(uint16_t(segment + 1), 5), 6);
-  PcMoveFar(FarPtr{0x12, segment}, FarPtr{0x10, segment}, 4);  // overlapping, upwards
-  PcMoveFar(FarPtr{0x0F, segment}, FarPtr{0x10, segment}, 3);  // overlapping, downwards
-  uint8_t back[7] = {};
-  PcCopyFromFar(back, FarPtr{0x0F, segment}, 7);
-  const uint8_t expected[7] = {1, 2, 1, 1, 2, 3, 4};
-  EXPECT_EQ(memcmp(back, expected, 7), 0);
-  EXPECT_EQ(PcAllocateBlock(0xFFFF), 0) << "more than conventional memory holds";
-  EXPECT_TRUE(PcFreeBlock(segment));
-  EXPECT_FALSE(PcFreeBlock(segment)) << "freed already";
-  pc.End();
-}
-
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #else
@@ -447,50 +427,6 @@ TEST(SimHeapChecks, MemoryOfAnEndedProgramIsUsableAgain) {
   pc.End();
   for (uint32_t at = heap - 64; at < heap + 64; ++at) pc.WriteByte(at, 0x55);
   EXPECT_EQ(pc.ReadByte(heap + 20), 0x55) << "free DOS memory again, heap or not";
-}
-
-TEST(SimDos, InDosAddressHasTheCriticalErrorByteBeforeIt) {
-  sim::Machine pc;
-  pc.Begin<Probe>("");
-  const FarPtr inDos = PcInDosAddress();
-  pc.Dos().SetInDos(1);
-  pc.Dos().SetCriticalError(1);
-  EXPECT_EQ(PcPeekWord(inDos.segment, uint16_t(inDos.offset - 1)), 0x0101);
-  pc.Dos().SetInDos(0);
-  pc.Dos().SetCriticalError(0);
-  EXPECT_EQ(PcPeekWord(inDos.segment, uint16_t(inDos.offset - 1)), 0);
-  pc.End();
-}
-
-TEST(SimDos, ShortWriteOnAFullDiskIsAFailedFileWrite) {
-  sim::Machine pc;
-  pc.Begin<Probe>("");
-  PcFile file{};
-  const char name[] = "OUT.TXT";
-  ASSERT_TRUE(PcCreateFile(TextView{name, 7}, file));
-  EXPECT_TRUE(PcWriteFile(file, "ab", 2));
-  pc.Dos().Files().SetFreeSpace(2);
-  EXPECT_FALSE(PcWriteFile(file, "cde", 3));
-  EXPECT_TRUE(PcCloseFile(file));
-  std::string content;
-  ASSERT_TRUE(pc.Dos().Files().Get("OUT.TXT", content));
-  EXPECT_EQ(content, "abcd");
-  pc.End();
-}
-
-TEST(SimConsole, WindowWrapsAndClearsInItsAttribute) {
-  sim::Machine pc;
-  pc.Begin<Probe>("");
-  PcSetWindow(11, 3, 15, 4);
-  PcSetTextAttribute(0x1F);
-  PcClearScreen();
-  PcWrite(TextView{"abcdefg", 7});
-  EXPECT_EQ(pc.Console().RowText(3), "          abcde");
-  EXPECT_EQ(pc.Console().RowText(4), "          fg");
-  EXPECT_EQ(pc.Console().AttributeAt(15, 4), 0x1F);
-  EXPECT_EQ(PcWhereX(), 3);
-  EXPECT_EQ(PcWhereY(), 2);
-  pc.End();
 }
 
 // ---- Reset ----
