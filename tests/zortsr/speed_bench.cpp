@@ -62,7 +62,9 @@ void BM_ZortsrWithThePlayer(benchmark::State& state) {
 BENCHMARK(BM_ZortsrWithThePlayer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Whole-program inputs as a fuzz target runs them: the machine reset to power-on, a zor.ini put on
-// drive C:, ZORTSR started and made resident. The counter inputs_per_second is the host rate.
+// drive C:, ZORTSR started and made resident, with the LCD only (argument 0) or with the gamepad
+// too (1), whose start command is paced by timer ticks. The counter inputs_per_second is the host
+// rate.
 void BM_ResetAndStartZortsr(benchmark::State& state) {
   sim::Machine pc;
   dev::FeLcd lcd{20, 4};
@@ -72,7 +74,7 @@ void BM_ResetAndStartZortsr(benchmark::State& state) {
   sim::Nanos startUp = 0;
   for (auto _ : state) {
     pc.Reset();
-    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true));
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, state.range(0) != 0));
     if (pc.Run<Zortsr>("") != 0) state.SkipWithError("ZORTSR did not start");
     startUp += pc.Now();
   }
@@ -82,6 +84,6 @@ void BM_ResetAndStartZortsr(benchmark::State& state) {
       double(startUp) / double(state.iterations()) / double(kMillisecond);
 }
 
-BENCHMARK(BM_ResetAndStartZortsr)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResetAndStartZortsr)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace
