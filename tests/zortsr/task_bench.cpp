@@ -2,6 +2,12 @@
 // PC, with the LCD bytes each sends. Virtual time is what the PC would spend inside the tick.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "devices/gamepad_adapter.h"
+#include "devices/player_program.h"
 #include "pc/bios_data.h"
 #include "pc/sim/bios.h"
 #include "tests/zortsr/display_path.h"
@@ -130,8 +136,75 @@ void BM_PlaybackForegroundCpu(benchmark::State& state) {
   state.counters["ticks_due"] = with.ticksDue;
 }
 
+// The player on a 40x4 LCD with a spectrum line, and forty presses of Previous and Next Track
+// at every phase of the tick: the time from a packet's last byte at COM2 to the player reading
+// its keystroke, and to the keystroke entering the BIOS keyboard buffer, in ticks.
+void BM_GamepadLatency40x4(benchmark::State& state) {
+  double worst = 0, total = 0, worstPush = 0;
+  size_t presses = 0, keys = 0;
+  for (auto _ : state) {
+    sim::Machine pc;
+    dev::FeLcd lcd(40, 4);
+    dev::GamepadAdapter pad(pc.Uart(2));
+    pc.Uart(1).Attach(&lcd);
+    pc.Uart(2).Attach(&pad);
+    const std::string lines[4] = {"B", "A", "S", "TSB"};
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(40, 4, lines, true));
+    pc.Run<Zortsr>("");
+    std::vector<dev::PlayerProgram::Received> received;
+    dev::PlayerProgram& player = pc.Begin<dev::PlayerProgram>("");
+    player.disc.band = "Band";
+    player.disc.album = "Album";
+    player.disc.directory = "C:\\MUSIC";
+    for (int i = 0; i < 30; ++i) player.disc.tracks.push_back({"Track", 300, 128});
+    player.startTrack = 15;
+    player.keyLog = &received;
+    const sim::Nanos start = pc.Now() + sim::kSecond;
+    std::vector<sim::Nanos> arrivals;
+    for (int i = 0; i < 40; ++i) {
+      const sim::Nanos at =
+          start + sim::Nanos(i) * 400 * sim::kMillisecond + i * 3 * sim::kMillisecond;
+      const dev::PadButton button =
+          i % 2 == 0 ? dev::PadButton::kNextTrack : dev::PadButton::kPrevTrack;
+      pc.Schedule(at, [&pad, button] { pad.Press(button); });
+      pc.Schedule(at + 150 * sim::kMillisecond, [&pad, button] { pad.Release(button); });
+      arrivals.push_back(at + 18 * pc.Uart(2).CharacterTime());
+    }
+    // When the keystroke enters the BIOS keyboard buffer: the tail pointer moves.
+    std::vector<sim::Nanos> pushed(arrivals.size(), 0);
+    const uint32_t tailAddress = uint32_t(kBiosDataSegment) * 16 + kBdaKeyTail;
+    std::function<void(size_t, uint16_t)> watch = [&](size_t i, uint16_t tail) {
+      if (pc.ReadWord(tailAddress) != tail) {
+        pushed[i] = pc.Now();
+      } else if (pc.Now() < arrivals[i] + 4 * pc.Bios().TickTime(1)) {
+        pc.ScheduleAfter(100 * sim::kMicrosecond, [&watch, i, tail] { watch(i, tail); });
+      }
+    };
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+      pc.Schedule(arrivals[i], [&, i] { watch(i, pc.ReadWord(tailAddress)); });
+    }
+    const sim::Nanos stopAt = start + 41 * 400 * sim::kMillisecond;
+    pc.Schedule(stopAt, [&pad] { pad.Press(dev::PadButton::kStop); });
+    pc.Call([&] { player.Main(); });
+    const double tick = double(pc.Bios().TickTime(1));
+    for (size_t i = 0; i < arrivals.size() && i < received.size(); ++i) {
+      const double latency = double(received[i].when - arrivals[i]) / tick;
+      worst = std::max(worst, latency);
+      total += latency;
+      if (pushed[i] != 0) worstPush = std::max(worstPush, double(pushed[i] - arrivals[i]) / tick);
+    }
+    presses += arrivals.size();
+    keys += received.size();
+  }
+  state.counters["worst_latency_ticks"] = worst;  // to the player's reading of the keystroke
+  state.counters["worst_to_keyboard_buffer_ticks"] = worstPush;
+  state.counters["mean_latency_ticks"] = total / double(presses);
+  state.counters["keys_per_press"] = double(keys - 1) / double(presses);  // the last is Stop
+}
+
 BENCHMARK(BM_DisplayPhase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_InputPhase)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_PlaybackForegroundCpu)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GamepadLatency40x4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
