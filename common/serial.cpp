@@ -315,6 +315,18 @@ void UartDriver::UartDrainOutput(uint8_t port) {
   }
 }
 
+// With interrupts disabled the receive interrupt cannot run in between: head has one writer.
+void UartDriver::UartTakeWaitingInput(uint8_t port) {
+  if (!KnownPort(port) || ports_[port - 1].active == 0) return;
+  UartPortState& state = ports_[port - 1];
+  const uint16_t base = Base(port);
+  const uint16_t flags = PcSaveFlagsAndDisable();
+  while ((PcInPort(base + kUartLsr) & kLsrDataReady) != 0) {
+    StoreReceived(state, PcInPort(base + kUartData));
+  }
+  PcRestoreFlags(flags);
+}
+
 void UartDriver::UartFlushInput(uint8_t port) {
   if (!KnownPort(port) || ports_[port - 1].active == 0) return;
   UartPortState& state = ports_[port - 1];

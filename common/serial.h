@@ -81,6 +81,10 @@ class UartDriver {
   void UartWriteByte(uint8_t port, uint8_t byte);
   // Waits until everything written to the port has left the transmitter.
   void UartDrainOutput(uint8_t port);
+  // Moves what the receiver holds now into the receive ring. Bytes below the FIFO's trigger
+  // level otherwise wait for its character time-out (four character times) before the receive
+  // interrupt takes them.
+  void UartTakeWaitingInput(uint8_t port);
   // Discards everything received and not yet read.
   void UartFlushInput(uint8_t port);
   void UartDtrOff(uint8_t port);

@@ -64,6 +64,7 @@ void BackgroundTask::InputPhase() {
 // Every byte the adapter sent since the last input phase goes to the decoder; what does not fit
 // into its buffer is dropped, and the decoder finds the next packet again.
 void BackgroundTask::DrainGamepad() {
+  uart_.UartTakeWaitingInput(kGamepadPort);  // a packet's last bytes need not wait
   uint8_t byte = 0;
   while (uart_.UartReadByte(kGamepadPort, byte)) gamepad_.AppendGamepadByte(byte);
   gamepad_.DecodeGamepadFor(GamepadReader::kTask);

@@ -397,3 +397,23 @@ TEST_F(SerialDriver, WritesToAnActivePortAreQueuedAndSentInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three bytes stay below the FIFO's trigger level of 14: the receive interrupt takes them only
+// after the character time-out, unless the reader takes what the receiver holds.
+TEST_F(SerialDriver, WaitingInputIsTakenBeforeTheFifoTimeOut) {
+  uart.UartSetup(2, 9600, 0, 8, 1);
+  uart.UartActivate(2, kRingSize, kFifoOnTrigger14);
+  const uint8_t bytes[] = {'J', 'O', 'Y'};
+  pc.Uart(2).SendToUart(bytes, sizeof bytes);
+  pc.Advance(4 * pc.Uart(2).CharacterTime());  // all three in, the time-out not yet reached
+  uint8_t byte = 0;
+  EXPECT_FALSE(uart.UartReadByte(2, byte)) << "still in the FIFO";
+  uart.UartTakeWaitingInput(2);
+  std::string taken;
+  while (uart.UartReadByte(2, byte)) taken += char(byte);
+  EXPECT_EQ(taken, "JOY");
+}
+
+}  // namespace
