@@ -2,7 +2,6 @@
 #include "pc/sim/machine.h"
 
 #include <cxxabi.h>
-#include <sanitizer/asan_interface.h>  // the poisoning macros do nothing without AddressSanitizer
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,16 +26,6 @@ constexpr uint16_t kEntrySegment = 0xD000;
 constexpr uint16_t kFirstFreeSegment = 0x0100;
 constexpr uint16_t kEndOfMemorySegment = 0xA000;
 constexpr uint16_t kPspParagraphs = 16;
-
-// Under AddressSanitizer the free parts of a program's heap are poisoned, so that a read or a
-// write outside its heap blocks is reported where it happens. Everything else in the simulated
-// memory is valid to the sanitizer.
-void MarkFree(uint8_t* start, uint32_t size) {
-  ASAN_POISON_MEMORY_REGION(start, size);
-}
-void MarkUsable(uint8_t* start, uint32_t size) {
-  ASAN_UNPOISON_MEMORY_REGION(start, size);
-}
 
 constexpr struct {
   uint16_t base;
@@ -338,10 +327,8 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   process->instance = (uint32_t(psp) + kPspParagraphs) * 16;
   process->stackSegment = uint16_t(psp + kPspParagraphs + instanceParagraphs);
   process->stackTop = layout.stackBytes;
-  process->heapStart = (uint32_t(process->stackSegment) + stackParagraphs) * 16;
-  process->heapEnd = process->heapStart + heapParagraphs * 16;
-  process->freeChunks.push_back({process->heapStart, heapParagraphs * 16});
-  MarkFree(memory_.get() + process->heapStart, heapParagraphs * 16);
+  process->heap = ProgramHeap(
+      memory_.get(), (uint32_t(process->stackSegment) + stackParagraphs) * 16, heapParagraphs * 16);
   process->parentPsp = dos_->CurrentPsp();
   process->parentDta = dos_->Dta();
   process->parentStack = stackPointer_;
@@ -427,7 +414,7 @@ uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
   interruptsEnabled_ = process.parentInterrupts;
   runs_.erase(std::find(runs_.begin(), runs_.end(), &process));
   lastExitCode_ = ended.code;
-  lastHeapHighWater_ = process.heapHighWater;
+  lastHeapHighWater_ = process.heap.HighWater();
   if (ended.resident) {
     process.resident = true;
   } else {
@@ -483,56 +470,27 @@ bool Machine::KeepResident(uint16_t paragraphs) {
 void* Machine::Allocate(uint16_t size) {
   Process* process = CurrentRun();
   if (process == nullptr) throw SimError("a heap block was asked for outside any program run");
-  const uint32_t rounded = (uint32_t(size) + 7) & ~7u;
-  for (size_t i = 0; i < process->freeChunks.size(); ++i) {
-    Process::Chunk& chunk = process->freeChunks[i];
-    if (chunk.size < rounded) continue;
-    const uint32_t start = chunk.start;
-    chunk.start += rounded;
-    chunk.size -= rounded;
-    if (chunk.size == 0) process->freeChunks.erase(process->freeChunks.begin() + long(i));
-    process->heapInUse += rounded;
-    process->heapHighWater = std::max(process->heapHighWater, process->heapInUse);
-    MarkUsable(memory_.get() + start, size);  // the bytes asked for, not the rounding
-    return memory_.get() + start;
-  }
-  RuntimeError(203, "heap overflow");
+  const std::optional<uint32_t> block = process->heap.Allocate(size);
+  if (!block) RuntimeError(203, "heap overflow");
+  return memory_.get() + *block;
 }
 
 void Machine::Release(void* block, uint16_t size) {
   Process* owner = FindProcessByAddress(LinearOf(block));
   if (owner == nullptr) throw SimError("a heap block was released that no program owns");
-  const uint32_t start = LinearOf(block);
-  const uint32_t rounded = (uint32_t(size) + 7) & ~7u;
-  if (start < owner->heapStart || start + rounded > owner->heapEnd) {
-    throw SimError("a block outside the heap of " + owner->name + " was released");
-  }
-  auto& chunks = owner->freeChunks;
-  auto at = std::lower_bound(chunks.begin(), chunks.end(), start,
-                             [](const Process::Chunk& c, uint32_t s) { return c.start < s; });
-  if ((at != chunks.end() && start + rounded > at->start) ||
-      (at != chunks.begin() && std::prev(at)->start + std::prev(at)->size > start)) {
-    throw SimError("a heap block of " + owner->name + " was released twice");
-  }
-  at = chunks.insert(at, Process::Chunk{start, rounded});
-  owner->heapInUse -= rounded;
-  MarkFree(memory_.get() + start, rounded);
-  if (std::next(at) != chunks.end() && at->start + at->size == std::next(at)->start) {
-    at->size += std::next(at)->size;
-    chunks.erase(std::next(at));
-  }
-  if (at != chunks.begin() && std::prev(at)->start + std::prev(at)->size == at->start) {
-    std::prev(at)->size += at->size;
-    chunks.erase(at);
+  switch (owner->heap.Release(LinearOf(block), size)) {
+    case ProgramHeap::Released::kDone:
+      return;
+    case ProgramHeap::Released::kOutside:
+      throw SimError("a block outside the heap of " + owner->name + " was released");
+    case ProgramHeap::Released::kTwice:
+      throw SimError("a heap block of " + owner->name + " was released twice");
   }
 }
 
 uint32_t Machine::LargestFreeBlock() {
   Process* process = CurrentRun();
-  if (process == nullptr) return 0;
-  uint32_t largest = 0;
-  for (const Process::Chunk& chunk : process->freeChunks) largest = std::max(largest, chunk.size);
-  return largest;
+  return process != nullptr ? process->heap.LargestFree() : 0;
 }
 
 void Machine::RuntimeError(uint16_t code, const std::string& what) {

@@ -15,6 +15,7 @@
 #include "pc/sim/dos_memory.h"
 #include "pc/sim/pic8259.h"
 #include "pc/sim/port_device.h"
+#include "pc/sim/program_heap.h"
 #include "pc/sim/scheduler.h"
 
 namespace sim {
@@ -56,19 +57,12 @@ struct MachineOptions {
 struct Process {
   int id = 0;
   std::string name;
-  uint16_t psp = 0;         // segment of the PSP, which starts the program's block
-  uint16_t paragraphs = 0;  // size of the block
-  uint32_t instance = 0;    // linear address of the program's instance
-  uint32_t heapStart = 0;   // linear address range of the heap arena
-  uint32_t heapEnd = 0;
+  uint16_t psp = 0;           // segment of the PSP, which starts the program's block
+  uint16_t paragraphs = 0;    // size of the block
+  uint32_t instance = 0;      // linear address of the program's instance
   uint16_t stackSegment = 0;  // the program's stack, between its instance and its heap
   uint16_t stackTop = 0;      // SP at the top of that stack, where a switched-in handler starts
-  struct Chunk {
-    uint32_t start, size;
-  };
-  std::vector<Chunk> freeChunks;  // the heap's free list, sorted by address
-  uint32_t heapInUse = 0;         // bytes of the heap handed out now, as rounded
-  uint32_t heapHighWater = 0;     // the most that were handed out at once
+  ProgramHeap heap;
   CleanupLink cleanup{nullptr, nullptr};
   uint8_t fileMode = kOpenReadWrite;  // the run-time's file-open mode
   uint16_t parentPsp = 0;
