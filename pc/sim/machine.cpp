@@ -83,12 +83,7 @@ void Rebuild(T& object, Args&&... args) {
 }  // namespace
 
 void Machine::Reset() {
-  for (auto& process : processes_) {
-    if (process->destroy) process->destroy();
-  }
-  processes_.clear();
-  runs_.clear();
-  nextProcessId_ = 1;
+  table_.Reset();
   lastExitCode_ = 0;
   lastHeapHighWater_ = 0;
   lastRuntimeError_.clear();
@@ -247,9 +242,7 @@ void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
   }
   Process* owner = nullptr;
   if (target.owner > 0) {
-    for (auto& process : processes_) {
-      if (process->id == target.owner) owner = process.get();
-    }
+    owner = table_.FindById(target.owner);
     if (owner == nullptr || !owner->alive) {
       char text[96];
       snprintf(text, sizeof text, "a call went to %04X:%04X, into a program that has ended",
@@ -312,7 +305,7 @@ std::string Machine::NameOf(const char* mangled) {
 Process& Machine::StartProcess(const std::string& name, const std::string& commandLine,
                                size_t instanceSize, const ProgramLayout& layout) {
   auto process = std::make_unique<Process>();
-  process->id = nextProcessId_++;
+  process->id = table_.NewId();
   process->name = name;
   const uint32_t instanceParagraphs = uint32_t((instanceSize + 15) / 16);
   const uint32_t stackParagraphs = (uint32_t(layout.stackBytes) + 15) / 16;
@@ -363,15 +356,14 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   dos_->SetCurrentPsp(psp);
   dos_->SetDta(FarPtr{0x80, psp});
   stackPointer_ = FarPtr{layout.stackBytes, process->stackSegment};
-  processes_.push_back(std::move(process));
-  runs_.push_back(processes_.back().get());
+  Process& started = table_.Begin(std::move(process));
   deadline_ = Now() + stallLimit_;
-  return *processes_.back();
+  return started;
 }
 
 void Machine::Call(const std::function<void()>& step) {
-  if (runs_.empty()) throw SimError("Call() needs a program run begun with Begin()");
-  Process& process = *runs_.back();
+  if (!table_.Running()) throw SimError("Call() needs a program run begun with Begin()");
+  Process& process = *table_.Current();
   deadline_ = Now() + stallLimit_;
   try {
     step();
@@ -381,8 +373,8 @@ void Machine::Call(const std::function<void()>& step) {
 }
 
 uint8_t Machine::End(uint8_t code) {
-  if (runs_.empty()) throw SimError("End() without a program run");
-  return FinishRun(*runs_.back(), ProgramEnded{code, false});
+  if (!table_.Running()) throw SimError("End() without a program run");
+  return FinishRun(*table_.Current(), ProgramEnded{code, false});
 }
 
 void Machine::RestoreStartupVectors(Process& process) {
@@ -412,7 +404,7 @@ uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
   dos_->SetDta(process.parentDta);
   stackPointer_ = process.parentStack;
   interruptsEnabled_ = process.parentInterrupts;
-  runs_.erase(std::find(runs_.begin(), runs_.end(), &process));
+  table_.End(process);
   lastExitCode_ = ended.code;
   lastHeapHighWater_ = process.heap.HighWater();
   if (ended.resident) {
@@ -432,24 +424,15 @@ void Machine::ForgetProcess(Process& process) {
 }
 
 Process* Machine::CurrentRun() {
-  return runs_.empty() ? nullptr : runs_.back();
+  return table_.Current();
 }
 
 Process* Machine::FindProcessByPsp(uint16_t psp) {
-  for (auto& process : processes_) {
-    if (process->alive && process->psp == psp) return process.get();
-  }
-  return nullptr;
+  return table_.FindByPsp(psp);
 }
 
 Process* Machine::FindProcessByAddress(uint32_t linear) {
-  for (auto& process : processes_) {
-    const uint32_t start = uint32_t(process->psp) * 16;
-    if (process->alive && linear >= start && linear < start + process->paragraphs * 16u) {
-      return process.get();
-    }
-  }
-  return nullptr;
+  return table_.FindByAddress(linear);
 }
 
 bool Machine::KeepResident(uint16_t paragraphs) {

@@ -15,7 +15,7 @@
 #include "pc/sim/dos_memory.h"
 #include "pc/sim/pic8259.h"
 #include "pc/sim/port_device.h"
-#include "pc/sim/program_heap.h"
+#include "pc/sim/process_table.h"
 #include "pc/sim/scheduler.h"
 
 namespace sim {
@@ -51,28 +51,6 @@ struct MachineOptions {
   std::string driveC;  // host folder that is drive C:; empty: a fresh temporary folder
   UartKind uartKind[4] = {UartKind::k16550, UartKind::k16550, UartKind::k16550, UartKind::k16550};
   Nanos stallLimit = 120 * kSecond;  // longest virtual time a program run may take
-};
-
-// One run of a program: its PSP, its memory block, its heap and its clean-up chain.
-struct Process {
-  int id = 0;
-  std::string name;
-  uint16_t psp = 0;           // segment of the PSP, which starts the program's block
-  uint16_t paragraphs = 0;    // size of the block
-  uint32_t instance = 0;      // linear address of the program's instance
-  uint16_t stackSegment = 0;  // the program's stack, between its instance and its heap
-  uint16_t stackTop = 0;      // SP at the top of that stack, where a switched-in handler starts
-  ProgramHeap heap;
-  CleanupLink cleanup{nullptr, nullptr};
-  uint8_t fileMode = kOpenReadWrite;  // the run-time's file-open mode
-  uint16_t parentPsp = 0;
-  FarPtr parentDta{0, 0};
-  FarPtr parentStack{0, 0};      // the CPU's SS:SP when the run began, back at its end
-  bool parentInterrupts = true;  // the interrupt flag when the run began: DOS returns with it
-  std::vector<std::pair<uint8_t, FarPtr>> startupVectors;  // as before the run-time took them
-  bool resident = false;
-  bool alive = true;
-  std::function<void()> destroy;  // runs the instance's destructor
 };
 
 // How a program is laid out when it is started.
@@ -197,7 +175,7 @@ class Machine {
   P& Begin(const std::string& commandLine, ProgramLayout layout = LayoutOf<P>());
   void Call(const std::function<void()>& step);
   uint8_t End(uint8_t code = 0);  // normal end of the run begun last: the clean-up chain runs
-  bool Running() const { return !runs_.empty(); }
+  bool Running() const { return table_.Running(); }
   uint8_t LastExitCode() const { return lastExitCode_; }
   // The most heap bytes (as the allocator rounds them) that the run ended last held at once.
   uint32_t LastHeapHighWater() const { return lastHeapHighWater_; }
@@ -208,7 +186,7 @@ class Machine {
   Process* CurrentRun();  // the run whose code is executing now (top of the run stack)
   Process* FindProcessByPsp(uint16_t psp);
   Process* FindProcessByAddress(uint32_t linear);
-  std::vector<std::unique_ptr<Process>>& Processes() { return processes_; }
+  std::vector<std::unique_ptr<Process>>& Processes() { return table_.All(); }
 
   // ---- Heap of the current run ----
   void* Allocate(uint16_t size);
@@ -255,9 +233,7 @@ class Machine {
   bool interruptsEnabled_ = true;
   FarPtr stackPointer_{0, 0};  // SS:SP; 0000:0000 at the prompt, outside every program
   std::vector<Entry> entries_;
-  std::vector<std::unique_ptr<Process>> processes_;
-  std::vector<Process*> runs_;
-  int nextProcessId_ = 1;
+  ProcessTable table_;
   uint8_t lastExitCode_ = 0;
   uint32_t lastHeapHighWater_ = 0;
   std::string driveC_;
@@ -286,7 +262,7 @@ P& Machine::Begin(const std::string& commandLine, ProgramLayout layout) {
 template <class P>
 uint8_t Machine::Run(const std::string& commandLine, ProgramLayout layout) {
   P& instance = Begin<P>(commandLine, layout);
-  Process& process = *runs_.back();
+  Process& process = *table_.Current();
   try {
     instance.Main();
   } catch (const ProgramEnded& ended) {
@@ -300,13 +276,8 @@ uint8_t Machine::Run(const std::string& commandLine, ProgramLayout layout) {
 
 template <class P>
 P* Machine::ResidentInstance() {
-  const std::string name = NameOf(typeid(P).name());
-  for (auto& process : processes_) {
-    if (process->alive && process->resident && process->name == name) {
-      return static_cast<P*>(InstanceAddress(*process));
-    }
-  }
-  return nullptr;
+  Process* process = table_.FindResident(NameOf(typeid(P).name()));
+  return process != nullptr ? static_cast<P*>(InstanceAddress(*process)) : nullptr;
 }
 
 }  // namespace sim
