@@ -4,7 +4,7 @@
 #include <cstring>  // memcmp, strlen
 
 #include "common/config_records.h"  // section, key and device names
-#include "common/text.h"            // TrimText, TextBeginsWith
+#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals
 
 namespace {
 
@@ -139,7 +139,9 @@ void ConfigLineReader::StartSection(TextView header) {
 }
 
 bool ConfigLineReader::InSection(const char* name) const {
-  return section_ != kNoSection && strcmp(kKnownSections[section_], name) == 0;
+  if (section_ == kNoSection) return false;
+  const char* known = kKnownSections[section_];
+  return TextEquals(TextView{known, uint16_t(strlen(known))}, name);
 }
 
 bool ConfigLineReader::Close() {

@@ -36,14 +36,6 @@ int memcmp(const void* a, const void* b, size_t count) {
   return 0;
 }
 
-int strcmp(const char* a, const char* b) {
-  while (*a != 0 && *a == *b) {
-    ++a;
-    ++b;
-  }
-  return int(uint8_t(*a)) - int(uint8_t(*b));
-}
-
 size_t strlen(const char* text) {
   size_t length = 0;
   while (text[length] != 0) ++length;
