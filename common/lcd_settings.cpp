@@ -74,8 +74,8 @@ struct LcdKeyRule {
   void (*apply)(LcdSettings& settings, TextView rest);  // rest is never empty
 };
 
-// In the order in which a line is tested.
-constexpr LcdKeyRule kLcdKeyRules[] = {
+// In the order in which a line is tested. Only the start-up reads settings.
+PC_STARTUP_TABLE constexpr LcdKeyRule kLcdKeyRules[] = {
     {"BAUD", ReadBaudRate},
     {"LENGTH", ReadDataBits},
     {"PARITY", ReadParity},

@@ -129,7 +129,7 @@ void SetIrqMasked(uint8_t port, bool masked) {
 
 }  // namespace
 
-void UartDriver::UartInitialise() {
+PC_STARTUP_CODE void UartDriver::UartInitialise() {
   if (initialised_) return;  // a second link would call itself
   initialised_ = true;
   previousCleanup_ = PcSetCleanup(CleanupLink{&UartDriver::ShutdownLink, this});

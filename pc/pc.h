@@ -178,6 +178,14 @@ void PcMoveFar(FarPtr to, FarPtr from, uint16_t count);
 // critical error), as a resident program must before it stays.
 void PcRestoreStartupVectors();
 [[noreturn]] void PcKeepResident(uint8_t code, uint16_t paragraphs);
+// Start-up only: a function (PC_STARTUP_CODE) or a constant table of function addresses
+// (PC_STARTUP_TABLE) that only the program's start-up uses. A function whose address such code
+// takes or such a table holds runs only before the program stays resident (a clean-up link, a
+// handler of the start-up, a reader a start-up parser calls back), so a resident program leaves
+// it behind unless resident code calls it itself. Resident code never refers to a marked
+// function or table: the DOS build of a resident program fails if it does.
+#define PC_STARTUP_CODE [[gnu::section(".text.pc_startup")]]
+#define PC_STARTUP_TABLE [[gnu::section(".rodata.pc_startup")]]
 
 // ---- Text console (standard output and the text window it writes into) ----
 // Standard output writes at the cursor of the current window in the current attribute, wraps at

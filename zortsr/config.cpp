@@ -25,7 +25,8 @@ void ReadLineModeLine(TextView line, LcdSettings& settings) {
   }
 }
 
-void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad, uint8_t& named) {
+PC_STARTUP_CODE void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad,
+                                            uint8_t& named) {
   if (!ReadNameLine(line, named)) ReadGamepadKeyLine(line, gamepad, ReadDecimalValue);
 }
 

@@ -34,7 +34,9 @@ void CriticalError(void* /*context*/, Regs& regs) {
   SetLowByte(regs.ax, 3);
 }
 
-constexpr InterruptHandler kStartupHandlers[3] = {&DivideError, &Break, &CriticalError};
+// PcRestoreStartupVectors puts the vectors back before a program stays resident.
+PC_STARTUP_TABLE constexpr InterruptHandler kStartupHandlers[3] = {&DivideError, &Break,
+                                                                   &CriticalError};
 
 void TakeStartupVectors() {
   for (uint8_t i = 0; i < 3; ++i) {
@@ -120,8 +122,10 @@ void PcRestoreStartupVectors() {
 }
 
 // The start-up-only code at the end of a resident program's block (pc/dos/resident.ld) is never
-// kept: nothing resident calls it.
+// kept: nothing resident calls it. The clean-up links are start-up code too: a resident program
+// never ends, and its chain is emptied so that nothing could run them.
 void PcKeepResident(uint8_t code, uint16_t paragraphs) {
+  zor_runtime.cleanup = CleanupLink{nullptr, nullptr};
   const uint16_t resident = uint16_t(uintptr_t(__resident_paragraphs));
   ZorKeepResident(MakeWord(0x31, code), paragraphs < resident ? paragraphs : resident);
 }

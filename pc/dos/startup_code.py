@@ -7,6 +7,10 @@ handler installed through a pointer, a virtual function in a table) may run at a
 resident, as is the assembled entry code. Everything the resident roots reach is resident; the
 rest (the program's Main, the run-time's start, what only they call) is start-up code.
 
+Code and tables marked start-up only (PC_STARTUP_CODE, PC_STARTUP_TABLE of pc/pc.h, in the
+sections .text.pc_startup and .rodata.pc_startup) are never resident, and the code addresses they
+take or hold make no roots. A resident section that refers to a marked one is an error.
+
 usage: startup_code.py OUTPUT.ld OBJECT...
 Writes a linker script fragment for the .text output section: the resident sections, the symbol
 __startup_code, then the start-up sections.
@@ -18,6 +22,7 @@ import sys
 
 CALLS = {'R_386_PC32', 'R_386_PLT32', 'R_386_PC16'}
 START = 'ZorDosStart'  # the start-up's own entry: the edge from _start to it is not resident
+MARKED = {'.text.pc_startup', '.rodata.pc_startup'}
 
 
 def readelf(option, path):
@@ -77,6 +82,7 @@ def main():
             global_symbols.setdefault(name, (path, section))
 
     edges = {}
+    references = {}
     roots = {(path, name) for path, name in code_sections if name == '.text.entry'}
     for path in objects:
         for section, kind, target in relocations_of(path):
@@ -86,23 +92,31 @@ def main():
                 where = global_symbols[target]
             else:
                 continue
-            if not is_code(where[1]):
+            references.setdefault((path, section), set()).add(where)
+            if not is_code(where[1]) or section in MARKED:
                 continue
             if kind in CALLS and is_code(section):
                 if section == '.text.entry' and target == START:
                     continue
                 edges.setdefault((path, section), set()).add(where)
-            else:
+            elif where[1] not in MARKED:
                 roots.add(where)
 
     resident = set()
     pending = list(roots)
     while pending:
         node = pending.pop()
-        if node in resident:
+        if node in resident or node[1] in MARKED:
             continue
         resident.add(node)
         pending += edges.get(node, ())
+
+    wrong = sorted('%s: %s refers to start-up-only %s' % (node[0], node[1], where[1])
+                   for node in resident for where in references.get(node, ())
+                   if where[1] in MARKED)
+    if wrong:
+        sys.exit('startup_code.py: resident code uses start-up-only code or tables:\n' +
+                 '\n'.join(wrong))
 
     def statement(node):
         return '    "%s"(%s)\n' % node
