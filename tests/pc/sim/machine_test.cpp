@@ -412,7 +412,8 @@ TEST(SimHeapChecks, AccessOutsideAHeapBlockIsReported) {
           pc.Begin<Probe>("");
           PcAllocate(13);  // a block before it, whose rounding lies just below the one tested
           auto* block = static_cast<volatile uint8_t*>(PcAllocate(13));
-          block[0] = block[12] = 7;  // its own bytes are fine
+          block[0] = 7;  // its own bytes are fine
+          block[12] = 7;
           c.access(block);
         },
         "ERROR: AddressSanitizer");
