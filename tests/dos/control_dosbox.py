@@ -15,12 +15,15 @@ def functions(box, check):
     box.test_program('CTLREAD')
     with open(os.path.join(HERE, 'zor.ini'), 'rb') as f:
         box.put('ZOR.INI', f.read())  # a 20x4 LCD; the gamepad's masks 1 4 8 2 16 ... 512
-    # One script for both lines, in the order things happen: the press first, then the LCD.
-    box.serve(2, 'gamepad', 'await started COM2\nwait 1s\npress COM2 Play\n')
-    box.serve(1, 'fe-lcd:20x4', 'await lcd COM1 "From CTLREAD!"\nlcd COM1\nawait gone COM1\n')
-    result = box.run(['ZORTSR', 'TICKWAIT 36', 'CTLREAD'])
-    check.equal('exit codes', result.codes, [0, 0, 0])
-    check.equal('CTLREAD', result.text(2).split('\r\n'), [
+    # One script for both lines, in the order things happen: CTLREAD's text on the LCD, written
+    # long after ZORTSR started the adapter and dropped what came before, then the press, which
+    # CTLREAD awaits before it calls function 17.
+    box.serve(1, 'fe-lcd:20x4', 'await lcd COM1 "From CTLREAD!"\nlcd COM1\n')
+    box.serve(2, 'gamepad', 'press COM2 Play\n')
+    box.serve(1, 'fe-lcd:20x4', 'await gone COM1\n')
+    result = box.run(['ZORTSR', 'CTLREAD'])
+    check.equal('exit codes', result.codes, [0, 0])
+    check.equal('CTLREAD', result.text(1).split('\r\n'), [
         'F1 DX=0414 OTHERS KEPT',
         'F0000 KEPT', 'F0101 KEPT', 'F0006 KEPT', 'F000F KEPT', 'F0012 KEPT',
         'F2 F3 F5 F4 SENT',

@@ -3,10 +3,13 @@
 //   F0101 KEPT / F0101 CHANGED      a code outside the table keeps every register
 //   F16 MASKS 0001 ... AXES FF ...  the state block's button masks and axis bytes
 //   F17 PLAY n/n BUTTONS xxxx X xx Y xx   the Play entry (Active/Held) and the packet block
+// Function 17 is called once a packet of the adapter has been decoded (its test presses Play
+// when it sees the LCD text), or after a limit of timer ticks when none comes.
 #include "tests/dos/control_reader.h"
 
 #include "common/hex.h"          // ByteToHex, WordToHex
 #include "common/text_output.h"  // WriteText, WriteDecimal
+#include "pc/bios_data.h"        // kBdaTickCount: the low word of the tick count
 
 namespace {
 
@@ -15,7 +18,11 @@ constexpr uint16_t kGetLcdSize = 1, kClearLcd = 2, kGotoLcd = 3, kSendLcdByte = 
 constexpr uint16_t kWriteLcdText = 5, kGetGamepadData = 16, kPollGamepad = 17;
 // The state block: 14 entries of Active and Held, then ten button masks, then six axis bytes.
 constexpr uint16_t kPlayEntry = 7 * 2, kMasksOffset = 28, kAxesOffset = 48;
-constexpr uint16_t kPacketButtons = 4, kPacketX = 1, kPacketY = 2;
+constexpr uint16_t kPacketNew = 0, kPacketButtons = 4, kPacketX = 1, kPacketY = 2;
+// How long a packet may take to come (a loaded host slows the emulator down), and the ticks
+// after it in which the background task decodes again and marks the press held.
+constexpr uint16_t kPacketLimitTicks = 364;  // about 20 seconds
+constexpr uint16_t kTaskDecodingTicks = 18;
 
 uint8_t PeekAt(FarPtr block, uint16_t offset) {
   return PcPeekByte(block.segment, uint16_t(block.offset + offset));
@@ -23,6 +30,16 @@ uint8_t PeekAt(FarPtr block, uint16_t offset) {
 
 uint16_t PeekWordAt(FarPtr block, uint16_t offset) {
   return PcPeekWord(block.segment, uint16_t(block.offset + offset));
+}
+
+uint16_t TickCount() {
+  return PcPeekWord(kBiosDataSegment, kBdaTickCount);
+}
+
+void WaitTicks(uint16_t ticks) {
+  const uint16_t start = TickCount();
+  while (uint16_t(TickCount() - start) < ticks) {
+  }
 }
 
 uint8_t lcdText[] = {12, 'F', 'r', 'o', 'm', ' ', 'C', 'T', 'L', 'R', 'E', 'A', 'D'};
@@ -108,6 +125,13 @@ void ControlReader::ReportGamepadBlocks() {
                                                               : " OTHERS CHANGED\r\n");
 }
 
+void ControlReader::AwaitPacket() {
+  const uint16_t start = TickCount();
+  while (PeekAt(packet_, kPacketNew) == 0 && uint16_t(TickCount() - start) < kPacketLimitTicks) {
+  }
+  WaitTicks(kTaskDecodingTicks);
+}
+
 void ControlReader::ReportPoll() {
   Regs regs = Marked(kPollGamepad);
   PcInterrupt(kControlInterrupt, regs);
@@ -131,5 +155,6 @@ void ControlReader::Main() {
   for (const uint16_t function : kUnknown) ReportUnknown(function);
   WriteOnLcd();
   ReportGamepadBlocks();
+  AwaitPacket();
   ReportPoll();
 }

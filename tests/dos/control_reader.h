@@ -19,6 +19,8 @@ class ControlReader {
   void ReportUnknown(uint16_t function);
   void WriteOnLcd();
   void ReportGamepadBlocks();
+  // Until the background task has decoded a packet of the adapter and decoded again after it.
+  void AwaitPacket();
   void ReportPoll();
 
   uint16_t dataSegment_ = 0;

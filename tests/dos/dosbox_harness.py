@@ -84,13 +84,14 @@ class Dosbox:
         self.script += script
         self.modem_lines = self.modem_lines or modem_lines
 
-    def _start_server(self):
+    def _start_server(self, limit):
         if not self.lines:
             return None, {}
         script = os.path.join(self.folder, 'server.zs')
         with open(script, 'w') as f:
             f.write(self.script)
-        command = [self.zordev, '--script', script]
+        # What the script awaits may take as long as the run may.
+        command = [self.zordev, '--script', script, '--await-limit', '%ds' % limit]
         if self.modem_lines:
             command.append('--modem-lines')
         for com, device in sorted(self.lines.items()):
@@ -125,9 +126,10 @@ class Dosbox:
             '[dos]', 'xms=true', 'ems=true', 'umb=true',
             '[autoexec]', 'mount c "%s"' % self.drive, 'c:', 'call RUN.BAT', 'exit', ''])
 
-    def run(self, commands, limit=20, cycles='max', settle=True):
+    def run(self, commands, limit=60, cycles='max', settle=True):
         """Runs the DOS command lines in order; returns a Result. RunFailed when DOSBox overruns
-        LIMIT seconds or a command left no exit code."""
+        LIMIT seconds or a command left no exit code. The limit is for a heavily loaded machine:
+        the runs wait on events, so an unloaded one takes a few seconds."""
         batch = ['@ECHO OFF']
         for number, command in enumerate(commands, 1):
             batch.append('%s > O%02d.TXT' % (command, number))
@@ -136,7 +138,7 @@ class Dosbox:
             self.test_program('TICKWAIT')
             batch.append('TICKWAIT %d' % SETTLE_TICKS)
         self.put('RUN.BAT', '\r\n'.join(batch) + '\r\n')
-        server, ports = self._start_server()
+        server, ports = self._start_server(limit)
         config = os.path.join(self.folder, 'dosbox.conf')
         with open(config, 'w') as f:
             f.write(self._config(ports, cycles))

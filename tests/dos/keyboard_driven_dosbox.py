@@ -19,16 +19,17 @@ def screen_rows(data):
     return [row.rstrip() for row in data.decode('cp437').split('\r\n')]
 
 
-# Play is held on the pad from half a second after the adapter is started; PADCHECK shows the
-# packet's values and Play active and held, until Esc, typed 60 ticks (about 3.3 s) after KEYFEED.
+# Play is held on the pad from a second after the adapter is started (PADCHECK drops what comes
+# in during the two ticks after its start command); PADCHECK shows the packet's values and Play
+# active and held, until Esc, typed 91 ticks (about 5 s) after KEYFEED.
 def padcheck_screen(box, check):
     box.program('PADCHECK')
     box.test_program('KEYFEED')
     box.test_program('SCRSHOT')
     with open(os.path.join(HERE, 'zor.ini'), 'rb') as f:
         box.put('ZOR.INI', f.read())  # Play is the button word's bit 1
-    box.serve(2, 'gamepad', 'await started COM2\nwait 500ms\npress COM2 Play\nawait gone COM2\n')
-    result = box.run(['KEYFEED 60 ' + ESC, 'PADCHECK', 'SCRSHOT PAD.TXT'])
+    box.serve(2, 'gamepad', 'await started COM2\nwait 1s\npress COM2 Play\nawait gone COM2\n')
+    result = box.run(['KEYFEED 91 ' + ESC, 'PADCHECK', 'SCRSHOT PAD.TXT'])
     check.equal('exit codes', result.codes, [0, 0, 0])
     rows = screen_rows(result.file('PAD.TXT'))
     check.equal('title', rows[0], 'Gamepad Tester')
@@ -57,7 +58,7 @@ def zorcfg_writes_zor_ini(box, check):
     box.put('ZORLCD.INI', LIBRARY)
     keys = ' '.join('%d %s' % (ticks, key) for ticks, key in
                     [(36, ENTER), (18, PGDN), (18, ESC), (18, ESC)])
-    result = box.run(['KEYFEED ' + keys, 'ZORCFG', 'SCRSHOT CFG.TXT'], limit=30)
+    result = box.run(['KEYFEED ' + keys, 'ZORCFG', 'SCRSHOT CFG.TXT'])
     check.equal('exit codes', result.codes, [0, 0, 0])
     check.equal('ZOR.INI', result.file('ZOR.INI'), WRITTEN)
     check.equal('ZORLCD.INI, read and not rewritten', result.file('ZORLCD.INI'),

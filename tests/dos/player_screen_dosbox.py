@@ -10,8 +10,10 @@ from quillet_dosbox import lcd_rows
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
-# Each press is held 300 ms and the next comes 400 ms later, as a person presses buttons.
-PRESSES = ('await started COM2\nwait 1s\n' +
+# The presses begin once the LCD shows the player screen: ZORTSR is resident and its background
+# task running, long after the start of the adapter and the dropping of what came before. Each
+# press is held 300 ms and the next comes 400 ms later, as a person presses buttons.
+PRESSES = ('await lcd COM1 "High Passes"\n' +
            ''.join('press COM2 %s\nwait 300ms\nrelease COM2 %s\nwait 400ms\n' % (b, b)
                    for b in ['NextTrack', 'PrevTrack', 'NextTrack']) +
            'await gone COM2\n')
@@ -27,8 +29,8 @@ def prepare(box):
 
 def lcd_from_screen(box, check):
     prepare(box)
-    box.serve(1, 'fe-lcd:20x4', 'await lcd COM1 "High Passes"\nwait 500ms\nlcd COM1\n'
-              'await gone COM1\n')
+    box.serve(1, 'fe-lcd:20x4', 'await lcd COM1 "Mountain Echo"\nawait lcd COM1 "High Passes"\n'
+              'await lcd COM1 "Ridge Walk"\nlcd COM1\nawait gone COM1\n')
     box.serve(2, 'gamepad')
     result = box.run(['ZORTSR', 'PAINTSCR', 'TICKWAIT 36'])
     check.equal('exit codes', result.codes, [0, 0, 0])
@@ -41,7 +43,7 @@ def keystrokes(box, check):
     prepare(box)
     box.serve(1, 'fe-lcd:20x4')
     box.serve(2, 'gamepad', PRESSES)
-    result = box.run(['ZORTSR', 'PAINTSCR', 'KEYREAD 3 120'])
+    result = box.run(['ZORTSR', 'PAINTSCR', 'KEYREAD 3 360'])
     check.equal('exit codes', result.codes, [0, 0, 3])
     # Next Track is keypad +, Previous Track the minus key, as the key mapping has them.
     check.equal('keystrokes', result.text(2), '4E2B\r\n0C2D\r\n4E2B\r\n')
