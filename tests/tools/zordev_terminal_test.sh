@@ -34,6 +34,16 @@ wait_for() {
   fail "'$1' did not appear"
 }
 
+# Waits until the terminal no longer shows the text (fixed string), at most 30 seconds; fails
+# with the message given when it stays.
+wait_until_gone() {
+  for _ in $(seq 300); do
+    screen | grep -qF -- "$1" || return 0
+    sleep 0.1
+  done
+  fail "$2"
+}
+
 tmux_ new-session -d -s zordev -x 100 -y 40 \
   "LANG=C.UTF-8 '$zordev' --com1 fe-lcd:20x4@0 --com2 gamepad@0; echo \$? > '$work/status'; sleep 60" ||
   fail "tmux did not start"
@@ -50,8 +60,8 @@ wait_for "listening on 127.0.0.1:$port, connected"
 printf '\xfe\x58\xfe\x47\x01\x02Hello guest' >&3
 wait_for '|Hello guest         |'
 exec 3>&-
+wait_until_gone "127.0.0.1:$port, connected" "the guest that left is still shown"
 wait_for "COM1 fe-lcd:20x4 listening on 127.0.0.1:$port"
-screen | grep -qF "127.0.0.1:$port, connected" && fail "the guest that left is still shown"
 
 # Alt+4 presses Play (button word 0002h), Alt+l moves the stick right, Alt+r releases all.
 tmux_ send-keys -t zordev M-4
