@@ -2,8 +2,9 @@
 # A fuzzing campaign: builds the fuzz targets with clang (build/fuzz), runs every target for
 # SECONDS in parallel (at most FUZZ_JOBS at a time, default all), each on a working copy of its
 # seed corpus, and reports per target the executions, the rate, the coverage and the findings.
-# Findings (crash-*, timeout-*, oom-*, leak-* inputs) land in build/fuzz/findings/NAME/; a fixed
-# fault's reproducer belongs in fuzz/regressions/NAME/, which the test command runs.
+# Findings (crash-*, timeout-*, oom-*, leak-* inputs) land in build/fuzz/findings/NAME/, beside
+# the inputs that took longer than 10 s (slow-unit-*, reported, not counted); a fixed fault's
+# reproducer belongs in fuzz/regressions/NAME/, which the test command runs.
 set -euo pipefail
 seconds=${1:?usage: scripts/fuzz.sh SECONDS}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,7 @@ targets=()
 for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 jobs=${FUZZ_JOBS:-${#targets[@]}}
 campaign=$build/campaign
-rm -rf "$campaign"
+rm -rf "$campaign" "$build/findings"
 mkdir -p "$campaign" "$build/findings"
 
 run_target() {
@@ -45,7 +46,7 @@ done
 wait
 
 # One line per target from libFuzzer's final statistics and the last status line.
-printf '%-18s %12s %10s %8s %8s %9s\n' target executions exec/s cov ft findings
+printf '%-18s %12s %10s %8s %8s %9s %6s\n' target executions exec/s cov ft findings slow
 total=0
 for name in "${targets[@]}"; do
   log=$campaign/$name/log
@@ -54,10 +55,11 @@ for name in "${targets[@]}"; do
   status=$(grep -E '^#[0-9]+' "$log" | tail -1)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$status")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$status")
-  findings=$(find "$build/findings/$name" -type f | wc -l)
+  findings=$(find "$build/findings/$name" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$build/findings/$name" -type f -name 'slow-unit-*' | wc -l)
   total=$((total + findings))
-  printf '%-18s %12s %10s %8s %8s %9s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" \
-    "$findings"
+  printf '%-18s %12s %10s %8s %8s %9s %6s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" \
+    "$findings" "$slow"
 done
 echo "findings in all: $total (in $build/findings; logs in $campaign/NAME/log)"
 [ "$total" -eq 0 ]
