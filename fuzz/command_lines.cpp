@@ -1,4 +1,4 @@
-// Every program's command line, each program run whole on a simulated PC of its own: an LCD on
+// Every program's command line, each program run whole on a simulated PC at power-on: an LCD on
 // COM1, the gamepad adapter on COM2, switch boxes on COM3 and COM4, a configured zor.ini on
 // drive C:, and Esc typed for the programs that wait for it. The input's first byte chooses the
 // program, the rest is its command line (as DOS gives it: at most 126 characters, no CR).
@@ -29,17 +29,29 @@ const char kZorIni[] =
     "YNONE=128\r\nYUP=0\r\nYDOWN=255\r\nPREVTRACK=1\r\nNEXTTRACK=2\r\nSTOP=4\r\nPLAY=8\r\n"
     "PREVDISC=16\r\nNEXTDISC=32\r\nPREVDIR=64\r\nNEXTDIR=128\r\nSELECT=256\r\nSTART=512\r\n";
 
+// The machine and its devices, built once; every run starts from the machine's power-on state.
+struct Bench {
+  sim::Machine pc{
+      sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 60 * sim::kSecond}};
+  dev::FeLcd lcd;
+  dev::GamepadAdapter pad{pc.Uart(2)};
+  dev::SwitchBox box3{pc.Uart(3)};
+  dev::SwitchBox box4{pc.Uart(4)};
+  Bench() { pc.Uart(1).Attach(&lcd); }
+};
+
+// One for all the programs: the pc/ functions act on the machine built last.
+Bench& TheBench() {
+  static Bench* bench = new Bench();
+  return *bench;
+}
+
 template <class Program>
 void RunWhole(const std::string& commandLine) {
+  sim::Machine& pc = TheBench().pc;
+  pc.Reset();
   fuzz::ClearMemoryFolder();
-  sim::Machine pc(
-      sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 60 * sim::kSecond});
   pc.Dos().Files().Put("ZOR.INI", kZorIni);
-  dev::FeLcd lcd;
-  pc.Uart(1).Attach(&lcd);
-  dev::GamepadAdapter pad(pc.Uart(2));
-  dev::SwitchBox box3(pc.Uart(3));
-  dev::SwitchBox box4(pc.Uart(4));
   for (int i = 0; i < 3; ++i) pc.Keyboard().Type(kEsc);
   pc.Run<Program>(commandLine);
 }

@@ -137,13 +137,16 @@ void CheckReaders(Readers& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::ClearMemoryFolder();
-  sim::Machine pc(
+  // The machine and the adapter are built once; every input starts from power-on.
+  static sim::Machine* pc = new sim::Machine(
       sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 3 * sim::kSecond});
-  dev::GamepadAdapter adapter(pc.Uart(2));
-  if (!RunZorcfg(pc, fuzz::Parts(data, size, 4))) return 0;
-  Readers& readers = pc.Begin<Readers>("");
+  static dev::GamepadAdapter* adapter = new dev::GamepadAdapter(pc->Uart(2));
+  (void)adapter;
+  pc->Reset();
+  fuzz::ClearMemoryFolder();
+  if (!RunZorcfg(*pc, fuzz::Parts(data, size, 4))) return 0;
+  Readers& readers = pc->Begin<Readers>("");
   CheckReaders(readers);
-  pc.End();
+  pc->End();
   return 0;
 }
