@@ -25,8 +25,7 @@ void ReadLineModeLine(TextView line, LcdSettings& settings) {
   }
 }
 
-PC_STARTUP_CODE void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad,
-                                            uint8_t& named) {
+void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad, uint8_t& named) {
   if (!ReadNameLine(line, named)) ReadGamepadKeyLine(line, gamepad, ReadDecimalValue);
 }
 
