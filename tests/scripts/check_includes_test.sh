@@ -5,21 +5,7 @@ set -u
 check=$1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-failures=0
-
-# expect STATUS TEXT: runs the check on the tree; its exit status must be STATUS (0 or 1) and
-# its output must hold TEXT.
-expect() {
-  local output status
-  output=$(bash "$check" "$tree" 2>&1)
-  status=$?
-  [ "$status" -ne 0 ] && status=1
-  if [ "$status" -ne "$1" ] || [[ $output != *"$2"* ]]; then
-    echo "expected status $1 and \"$2\", got status $status:"
-    echo "$output"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/expect_check.sh"  # expect, failures
 
 mkdir -p "$tree/pc/sim" "$tree/common" "$tree/zortsr" "$tree/quillet"
 printf '#include <cstdint>\n#include "pc/uart_regs.h"\n' >"$tree/pc/pc.h"
