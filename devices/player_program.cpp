@@ -41,11 +41,16 @@ void PlayerProgram::Main() {
     ShowNoFile();
   }
   lastTick_ = Ticks();
+  lastKeyPoll_ = lastTick_ - uint32_t(keyPollTicks);
   while (true) {
     uint16_t key = 0;
-    if (TakeKey(key)) {
-      if (keyLog != nullptr) keyLog->push_back({key, sim::Machine::Current().Now()});
-      Act(key);
+    // lastTick_ is the tick the loop has caught up with (no extra clock read per pass).
+    if (lastTick_ - lastKeyPoll_ >= uint32_t(keyPollTicks)) {
+      lastKeyPoll_ = lastTick_;
+      if (TakeKey(key)) {
+        if (keyLog != nullptr) keyLog->push_back({key, sim::Machine::Current().Now()});
+        Act(key);
+      }
     }
     const uint32_t now = Ticks();
     for (; lastTick_ != now; ++lastTick_) {

@@ -50,6 +50,9 @@ class PlayerProgram {
 
   PlayerDisc disc;
   int startTrack = 1;  // from 1; 0: the player starts showing "No file"
+  // The player looks at the keyboard once every this many ticks, as a player busy decoding does;
+  // 0: on every pass of its loop. Keystrokes wait in the BIOS buffer in between.
+  int keyPollTicks = 0;
 
   struct Received {
     uint16_t key;
@@ -73,6 +76,7 @@ class PlayerProgram {
   bool noFile_ = false;  // the playlist has run out (or is empty): nothing plays
   int elapsed_ = 0;      // seconds into the track
   uint32_t lastTick_ = 0;
+  uint32_t lastKeyPoll_ = 0;
   int ticksInSecond_ = 0;
   int analyserStep_ = 0;
 };

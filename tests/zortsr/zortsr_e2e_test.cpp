@@ -158,6 +158,62 @@ TEST_F(ZortsrEndToEnd, EveryShortTapReachesThePlayerOnce) {
   EXPECT_EQ(keys, expected);
 }
 
+// The keystrokes waiting in the BIOS keyboard buffer, oldest first, left where they are.
+std::vector<uint16_t> KeysWaiting() {
+  std::vector<uint16_t> keys;
+  const uint16_t tail = PcPeekWord(kBiosDataSegment, kBdaKeyTail);
+  for (uint16_t at = PcPeekWord(kBiosDataSegment, kBdaKeyHead); at != tail;
+       at = at == kBdaKeyBufferLast ? kBdaKeyBufferStart : uint16_t(at + 2)) {
+    keys.push_back(PcPeekWord(kBiosDataSegment, at));
+  }
+  return keys;
+}
+
+// Next Track types keypad plus for the player. While that keystroke waits unread, a letter is
+// typed and then held until it repeats: the keyboard interrupts of its makes and breaks leave the
+// keystroke where it is, so the player moves on one track and keeps playing (it is not handed
+// Esc, as it would be were the keystroke taken back and mapped as keypad plus to Next Disc).
+TEST_F(ZortsrEndToEnd, KeysOnTheKeyboardLeaveNextTrackWaitingForThePlayer) {
+  ASSERT_EQ(pc.Run<Zortsr>(""), 0);
+  dev::PlayerProgram& player = StartPlayer();
+  player.keyPollTicks = 54;  // about 3 s: it looks at the keyboard now, then near 3 s and 6 s
+  const sim::Nanos start = pc.Now();
+  constexpr uint16_t kLetterA = 0x1E61;  // captured from the player and dropped
+  sim::KeyboardController& keyboard = pc.Keyboard();
+  pc.Schedule(start + kSecond, [&] { pad.Press(dev::PadButton::kNextTrack); });
+  pc.Schedule(start + 1300 * kMillisecond, [&] { pad.Release(dev::PadButton::kNextTrack); });
+  std::vector<uint16_t> beforeTyping, afterTyping, afterRepeats;
+  pc.Schedule(start + 1600 * kMillisecond, [&] {
+    beforeTyping = KeysWaiting();
+    keyboard.Type(kLetterA);
+  });
+  pc.Schedule(start + 1700 * kMillisecond, [&] {
+    afterTyping = KeysWaiting();
+    keyboard.SetTypematic(0, 0);  // 30 a second after 250 ms
+    keyboard.Press(kLetterA);
+  });
+  pc.Schedule(start + 2500 * kMillisecond, [&] { keyboard.Release(kLetterA); });
+  pc.Schedule(start + 2700 * kMillisecond, [&] { afterRepeats = KeysWaiting(); });
+  int trackAfterRead = 0;
+  pc.Schedule(start + 4 * kSecond, [&] {
+    trackAfterRead = player.currentTrack;  // the player has read the keyboard near 3 s
+    pad.Press(dev::PadButton::kStop);      // Esc, read near 6 s, ends the player
+  });
+  pc.Schedule(start + 4300 * kMillisecond, [&] { pad.Release(dev::PadButton::kStop); });
+  pc.Call([&] { player.Main(); });
+
+  const std::vector<uint16_t> nextTrack{dev::kPlayerNextTrack};
+  EXPECT_EQ(beforeTyping, nextTrack) << "Next Track waits for the player";
+  EXPECT_EQ(afterTyping, nextTrack) << "a make and a break";
+  EXPECT_EQ(afterRepeats, nextTrack) << "a held key repeating";
+  EXPECT_EQ(trackAfterRead, 2) << "still playing, one track on";
+  std::vector<uint16_t> keys;
+  for (const auto& r : received) keys.push_back(r.key);
+  EXPECT_EQ(keys, (std::vector<uint16_t>{dev::kPlayerNextTrack, dev::kPlayerQuit}));
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_GT(received[1].when, start + 5 * kSecond) << "the Esc is the Stop's, read near 6 s";
+}
+
 // A front end that polls function 17 once a tick while the resident task decodes the pad too:
 // each of fourteen presses shows once as a new press.
 TEST_F(ZortsrEndToEnd, FrontEndPollingEveryTickSeesEveryPressOnce) {
