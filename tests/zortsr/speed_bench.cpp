@@ -13,6 +13,7 @@
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
 #include "tests/zortsr/display_path.h"
+#include "tests/zortsr/sample_disc.h"
 #include "zortsr/zortsr.h"
 
 namespace {
@@ -22,30 +23,18 @@ using sim::kSecond;
 
 constexpr sim::Nanos kPlaying = 60 * kSecond;
 
-const std::string kLines[4] = {"B", "A", "TNN", "TSB"};
-
-dev::PlayerDisc Disc() {
-  dev::PlayerDisc disc;
-  disc.band = "Mountain Echo";
-  disc.album = "High Passes";
-  disc.year = "1979";
-  disc.directory = "C:\\MUSIC\\ECHO";
-  disc.tracks = {{"First Light", 200, 128}, {"Ridge Walk", 240, 160}, {"Snow Line", 180, 192}};
-  return disc;
-}
-
 void BM_ZortsrWithThePlayer(benchmark::State& state) {
   double virtualSeconds = 0, hostSeconds = 0;
   for (auto _ : state) {
     sim::Machine pc;
     dev::FeLcd lcd{20, 4};
     dev::GamepadAdapter pad(pc.Uart(2));
-    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true));
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, test::kSampleLines, true));
     pc.Uart(1).Attach(&lcd);
     pc.Uart(2).Attach(&pad);
     if (pc.Run<Zortsr>("") != 0) state.SkipWithError("ZORTSR did not start");
     dev::PlayerProgram& player = pc.Begin<dev::PlayerProgram>("");
-    player.disc = Disc();
+    player.disc = test::SampleDisc();
     const sim::Nanos start = pc.Now();
     pc.Schedule(start + kPlaying, [&] { pad.Press(dev::PadButton::kStop); });
     pc.Schedule(start + kPlaying + 100 * kMillisecond, [&] { pad.Release(dev::PadButton::kStop); });
@@ -74,7 +63,7 @@ void BM_ResetAndStartZortsr(benchmark::State& state) {
   sim::Nanos startUp = 0;
   for (auto _ : state) {
     pc.Reset();
-    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, state.range(0) != 0));
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, test::kSampleLines, state.range(0) != 0));
     if (pc.Run<Zortsr>("") != 0) state.SkipWithError("ZORTSR did not start");
     startUp += pc.Now();
   }

@@ -17,6 +17,7 @@
 #include "pc/sim/machine.h"
 #include "pc/sim/uart.h"
 #include "tests/zortsr/display_path.h"
+#include "tests/zortsr/sample_disc.h"
 #include "zortsr/zortsr.h"
 
 namespace {
@@ -24,22 +25,10 @@ namespace {
 using sim::kMillisecond;
 using sim::kSecond;
 
-const std::string kLines[4] = {"B", "A", "TNN", "TSB"};
-
-dev::PlayerDisc Disc() {
-  dev::PlayerDisc disc;
-  disc.band = "Mountain Echo";
-  disc.album = "High Passes";
-  disc.year = "1979";
-  disc.directory = "C:\\MUSIC\\ECHO";
-  disc.tracks = {{"First Light", 200, 128}, {"Ridge Walk", 240, 160}, {"Snow Line", 180, 192}};
-  return disc;
-}
-
 class ZortsrEndToEnd : public testing::Test {
  protected:
   ZortsrEndToEnd() : pad(pc.Uart(2)) {
-    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true));
+    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, test::kSampleLines, true));
     pc.Dos().Files().Put("C:\\MUSIC\\ECHO\\02.LYR",
                          "Up on the ridge\r\nthe wind is cold\r\nwe walk the line\r\n"
                          "where the snow lies old\r\nand the valley sleeps\r\nfar below\r\n");
@@ -54,7 +43,7 @@ class ZortsrEndToEnd : public testing::Test {
   // Runs the player until it quits, with `script` scheduled from its start.
   dev::PlayerProgram& StartPlayer() {
     dev::PlayerProgram& player = pc.Begin<dev::PlayerProgram>("");
-    player.disc = Disc();
+    player.disc = test::SampleDisc();
     player.keyLog = &received;
     return player;
   }
