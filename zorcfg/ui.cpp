@@ -197,18 +197,13 @@ void TextUi::FillAt(uint16_t x, uint16_t y, uint8_t character, uint16_t count, u
 
 // ---- The screen stack ----
 
+// Whole screens move as one block copy, as a string move would do it on the PC.
 void TextUi::CopyScreenToStaging() {
-  for (uint16_t offset = 0; offset < kScreenBytes; offset = uint16_t(offset + 2)) {
-    const uint16_t cell = PcPeekWord(videoSegment_, offset);
-    staging_[offset] = LowByte(cell);
-    staging_[offset + 1] = HighByte(cell);
-  }
+  PcCopyFromFar(staging_, FarPtr{0, videoSegment_}, kScreenBytes);
 }
 
 void TextUi::CopyStagingToScreen() {
-  for (uint16_t offset = 0; offset < kScreenBytes; offset = uint16_t(offset + 2)) {
-    PcPokeWord(videoSegment_, offset, MakeWord(staging_[offset + 1], staging_[offset]));
-  }
+  PcCopyToFar(FarPtr{0, videoSegment_}, staging_, kScreenBytes);
 }
 
 void TextUi::PushScreen() {
