@@ -12,10 +12,12 @@ constexpr uint8_t kMarkerLength = 3;
 
 using RxBuffer = BoundedString<255>;
 
-// Position (from 1) of the first marker in `buffer`, 0 when there is none.
+// Position (from 1) of the first marker in `buffer`, 0 when there is none. Only a position
+// that holds the marker's first letter is compared in full, so most bytes cost one test.
 uint8_t FindMarker(const RxBuffer& buffer) {
   for (uint16_t position = 1; position + kMarkerLength - 1 <= buffer.length; ++position) {
-    if (memcmp(buffer.cells + position - 1, kMarker, kMarkerLength) == 0) return uint8_t(position);
+    const char* at = buffer.cells + position - 1;
+    if (*at == kMarker[0] && memcmp(at, kMarker, kMarkerLength) == 0) return uint8_t(position);
   }
   return 0;
 }
