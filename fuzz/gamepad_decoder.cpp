@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint16_t& mask : decoder.state.ButtonMasks) mask = input.ConsumeIntegral<uint16_t>();
   for (uint8_t& value : decoder.state.AxisValues) value = input.ConsumeIntegral<uint8_t>();
   while (input.remaining_bytes() > 0) {
-    const size_t length = input.ConsumeIntegralInRange<size_t>(0, 63);
-    for (uint8_t byte : input.ConsumeBytes<uint8_t>(length)) decoder.AppendGamepadByte(byte);
+    uint8_t chunk[63];
+    const size_t length = input.ConsumeData(chunk, input.ConsumeIntegralInRange<size_t>(0, 63));
+    for (size_t i = 0; i < length; ++i) decoder.AppendGamepadByte(chunk[i]);
     decoder.DecodeGamepad();
     for (const GamepadInputState& s : decoder.state.GamepadState) {
       if (s.Active > 1 || s.Held > 1) fuzz::Fail("an input state beyond 0 and 1");

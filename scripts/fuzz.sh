@@ -17,6 +17,18 @@ cmake --build "$build" --target fuzz_targets -j "$(nproc)"
 
 # The targets that read the INI files get their dictionary.
 ini_targets=" ini_engine zortsr_config quillet_config padcheck_config zorcfg_libraries config_agreement "
+
+# The longest input worth trying, for the targets whose unit takes less than libFuzzer's own
+# limit (4096 bytes, or the largest seed): longer inputs only cost time. The gamepad decoder
+# keeps fewer than 18 bytes between two decodings (a whole packet is taken, bytes without a
+# marker are dropped), so beyond its 26 bytes of masks and axis values an input is a series of
+# receive-and-decode steps from a nearly empty buffer; 512 bytes hold seven steps of 63 bytes or
+# two dozen whole packets, more than any state of the decoder needs.
+max_len_of() {
+  case $1 in
+    gamepad_decoder) echo 512 ;;
+  esac
+}
 targets=()
 for source in fuzz/*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 jobs=${FUZZ_JOBS:-${#targets[@]}}
@@ -31,6 +43,9 @@ run_target() {
   local options=(-max_total_time="$seconds" -timeout=60 -print_final_stats=1
                  -artifact_prefix="$build/findings/$name/")
   [[ $ini_targets == *" $name "* ]] && options+=(-dict=fuzz/ini.dict)
+  local max_len
+  max_len=$(max_len_of "$name")
+  [ -n "$max_len" ] && options+=(-max_len="$max_len")
   "$build/fuzz/fuzz_$name" "${options[@]}" "$work/corpus" >"$work/log" 2>&1 || true
 }
 
