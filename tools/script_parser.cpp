@@ -3,6 +3,7 @@
 #include <charconv>
 #include <istream>
 #include <map>
+#include <string_view>
 
 #include "tools/key_map.h"
 #include "tools/script.h"
@@ -16,14 +17,23 @@ struct Token {
   bool quoted = false;
 };
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = char(std::tolower(uint8_t(c)));
-  return text;
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+  return lower;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+  }
+  return true;
 }
 
 // Words split at blanks, up to a # that starts a word; "a quoted text" is one word, in which \"
 // and \\ stand for " and \.
-std::vector<Token> Tokens(const std::string& line, int number) {
+std::vector<Token> Tokens(std::string_view line, int number) {
   std::vector<Token> tokens;
   size_t i = 0;
   while (i < line.size()) {
@@ -37,21 +47,21 @@ std::vector<Token> Tokens(const std::string& line, int number) {
       }
       if (i == line.size()) throw ScriptError(number, "a quoted text has no closing \"");
       ++i;
-      tokens.push_back(token);
+      tokens.push_back(std::move(token));
     } else if (line[i] == '#') {
       break;  // a comment to the end of the line
     } else {
       const size_t end = std::min(line.size(), line.find_first_of(" \t\"", i));
-      tokens.push_back({line.substr(i, end - i), false});
+      tokens.push_back({std::string(line.substr(i, end - i)), false});
       i = end;
     }
   }
   return tokens;
 }
 
-std::string Trimmed(const std::string& text) {
+std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
+  if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
@@ -95,9 +105,9 @@ class Parser {
     Script script;
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
-      text = Trimmed(text);
-      if (text.empty() || text[0] == '#') continue;
-      Take(number, text, script);
+      const std::string_view line = Trimmed(text);
+      if (line.empty() || line[0] == '#') continue;
+      Take(number, line, script);
     }
     if (open_ != nullptr) {
       throw ScriptError(open_->line, "'start " + open_->text + "' has no 'end'");
@@ -108,10 +118,11 @@ class Parser {
  private:
   using Handler = void (Parser::*)(Step& step, std::vector<Token>& arguments);
 
-  void Take(int number, const std::string& text, Script& script) {
+  void Take(int number, std::string_view text, Script& script) {
     const size_t space = text.find_first_of(" \t");
     const std::string command = Lower(text.substr(0, space));
-    const std::string rest = space == std::string::npos ? "" : Trimmed(text.substr(space));
+    const std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : Trimmed(text.substr(space));
     if (command == "end") {
       if (open_ == nullptr) throw ScriptError(number, "'end' without a 'start' before it");
       if (!rest.empty()) throw ScriptError(number, "'end' takes nothing after it");
@@ -128,8 +139,9 @@ class Parser {
       (this->*HandlerOf(step.kind))(step, arguments);
     }
     Script& into = open_ != nullptr ? open_->body : script;
-    into.push_back(step);
-    if (step.kind == Step::kStart) open_ = &into.back();
+    const bool opens = step.kind == Step::kStart;
+    into.push_back(std::move(step));
+    if (opens) open_ = &into.back();
   }
 
   Step::Kind StepKindOf(int number, const std::string& command) {
@@ -190,7 +202,7 @@ class Parser {
     }
   }
 
-  void TakeCommandLine(Step& step, const std::string& command, const std::string& rest) {
+  void TakeCommandLine(Step& step, const std::string& command, std::string_view rest) {
     if (step.kind != Step::kEcho && rest.empty()) {
       throw ScriptError(step.line, "'" + command + "' needs a command line, such as PINSTAT 2 /E");
     }
@@ -280,7 +292,7 @@ class Parser {
 
   PadControl ControlOf(const Step& step, const std::string& name) {
     for (const ControlName& control : ControlNames()) {
-      if (Lower(name) == Lower(control.name)) return control.control;
+      if (SameIgnoringCase(name, control.name)) return control.control;
     }
     std::string known;
     for (const ControlName& control : ControlNames()) known += std::string(" ") + control.name;
