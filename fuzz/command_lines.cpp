@@ -29,7 +29,10 @@ const char kZorIni[] =
     "YNONE=128\r\nYUP=0\r\nYDOWN=255\r\nPREVTRACK=1\r\nNEXTTRACK=2\r\nSTOP=4\r\nPLAY=8\r\n"
     "PREVDISC=16\r\nNEXTDISC=32\r\nPREVDIR=64\r\nNEXTDIR=128\r\nSELECT=256\r\nSTART=512\r\n";
 
-// The machine and its devices, built once; every run starts from the machine's power-on state.
+// The machine and its devices, built once; every run starts from the machine's power-on state,
+// and puts the machine back to it as it ends, so that what the input allocated is freed within
+// it: libFuzzer runs an input again to look for leaks whenever it ends with more allocations than
+// releases.
 struct Bench {
   sim::Machine pc{
       sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 60 * sim::kSecond}};
@@ -49,11 +52,11 @@ Bench& TheBench() {
 template <class Program>
 void RunWhole(const std::string& commandLine) {
   sim::Machine& pc = TheBench().pc;
-  pc.Reset();
-  fuzz::ClearMemoryFolder();
   pc.Dos().Files().Put("ZOR.INI", kZorIni);
   for (int i = 0; i < 3; ++i) pc.Keyboard().Type(kEsc);
   pc.Run<Program>(commandLine);
+  pc.Reset();
+  fuzz::ClearMemoryFolder();
 }
 
 }  // namespace

@@ -36,11 +36,14 @@ struct Readers {
   void Main() {}
 };
 
-// The engine's value of `key` in `section`; false when the file has none.
+// The engine's value of `key` in `section`; false when the file has none. A value that differs
+// from the first default is the file's; only one equal to it needs a second read to tell.
 bool EngineValue(IniEngine& ini, const char* section, const char* key, std::string& value) {
   const IniText first = ini.IniReadString(View("ZOR"), View(section), View(key), View("\x01"));
-  const IniText second = ini.IniReadString(View("ZOR"), View(section), View(key), View("\x02"));
-  if (first.Equals(View("\x01")) && second.Equals(View("\x02"))) return false;
+  if (first.Equals(View("\x01")) &&
+      ini.IniReadString(View("ZOR"), View(section), View(key), View("\x02")).Equals(View("\x02"))) {
+    return false;
+  }
   value.assign(first.cells, first.length);
   return true;
 }
@@ -137,16 +140,20 @@ void CheckReaders(Readers& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The machine and the adapter are built once; every input starts from power-on.
+  // The machine and the adapter are built once; every input starts from power-on. Each input
+  // puts the machine back to it as it ends, so that what the input allocated is freed within it:
+  // libFuzzer runs an input again to look for leaks whenever it ends with more allocations
+  // than releases.
   static sim::Machine* pc = new sim::Machine(
       sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 3 * sim::kSecond});
   static dev::GamepadAdapter* adapter = new dev::GamepadAdapter(pc->Uart(2));
   (void)adapter;
+  if (RunZorcfg(*pc, fuzz::Parts(data, size, 4))) {
+    Readers& readers = pc->Begin<Readers>("");
+    CheckReaders(readers);
+    pc->End();
+  }
   pc->Reset();
   fuzz::ClearMemoryFolder();
-  if (!RunZorcfg(*pc, fuzz::Parts(data, size, 4))) return 0;
-  Readers& readers = pc->Begin<Readers>("");
-  CheckReaders(readers);
-  pc->End();
   return 0;
 }
