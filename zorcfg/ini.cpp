@@ -206,20 +206,25 @@ void IniEngine::IniDropCache() {
 
 // ---- Lookups ----
 
+// Only header lines are read whole; of the others the scan reads the first character.
 bool IniEngine::FindSection(TextView section, SectionBounds& bounds) {
   IniText line;
+  char first = 0;
   uint16_t offset = 0;
   while (offset < cache_.End()) {
-    const uint16_t next = cache_.Read(offset, line);
-    if (HeaderNames(line.View(), section)) break;
+    const uint16_t next = cache_.Skim(offset, first);
+    if (first == kHeaderChar) {
+      cache_.Read(offset, line);
+      if (HeaderNames(line.View(), section)) break;
+    }
     offset = next;
   }
   if (offset == cache_.End()) return false;
   bounds.header = offset;
-  offset = cache_.Read(offset, line);
+  offset = cache_.Skim(offset, first);
   while (offset < cache_.End()) {
-    const uint16_t next = cache_.Read(offset, line);
-    if (IsHeader(line.View())) break;
+    const uint16_t next = cache_.Skim(offset, first);
+    if (first == kHeaderChar) break;
     offset = next;
   }
   bounds.end = offset;
@@ -227,14 +232,19 @@ bool IniEngine::FindSection(TextView section, SectionBounds& bounds) {
 }
 
 // The first line of `section` whose key is `key` (any letter case), and its offset; false when
-// the section or the key is missing.
+// the section or the key is missing. A line whose key is `key` starts with the key's first
+// character (a comment's key ";" with its ";"), so only such lines are read whole.
 bool IniEngine::FindKey(TextView section, TextView key, uint16_t& offset, IniText& line) {
   SectionBounds bounds;
   if (!FindSection(section, bounds)) return false;
-  offset = cache_.Read(bounds.header, line);
+  char first = 0;
+  offset = cache_.Skim(bounds.header, first);
   while (offset < bounds.end) {
-    const uint16_t next = cache_.Read(offset, line);
-    if (SameIgnoringCase(SplitLine(line.View()).key, key)) return true;
+    const uint16_t next = cache_.Skim(offset, first);
+    if (key.length == 0 || UpperChar(first) == UpperChar(key.chars[0])) {
+      cache_.Read(offset, line);
+      if (SameIgnoringCase(SplitLine(line.View()).key, key)) return true;
+    }
     offset = next;
   }
   return false;

@@ -34,6 +34,12 @@ uint16_t IniLineCache::Read(uint16_t offset, IniText& line) const {
   return uint16_t(offset + 1 + line.length);
 }
 
+uint16_t IniLineCache::Skim(uint16_t offset, char& first) const {
+  const uint8_t length = PcPeekByte(segment_, offset);
+  first = length > 0 ? char(PcPeekByte(segment_, uint16_t(offset + 1))) : '\0';
+  return uint16_t(offset + 1 + length);
+}
+
 bool IniLineCache::Insert(uint16_t offset, TextView text) {
   const uint8_t length =
       text.length < IniText::kCapacity ? uint8_t(text.length) : IniText::kCapacity;

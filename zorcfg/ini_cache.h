@@ -31,6 +31,9 @@ class IniLineCache {
   uint16_t End() const { return used_; }
   // Copies the line at `offset` into `line` and returns the offset of the line after it.
   uint16_t Read(uint16_t offset, IniText& line) const;
+  // The first character of the line at `offset` (0 for an empty line) and the offset of the line
+  // after it: two bytes read, for scans that look at the start of each line only.
+  uint16_t Skim(uint16_t offset, char& first) const;
   // Inserts `text` (cut to 255 characters) as a line at `offset`, moving the lines from there on
   // behind it; false, with the cache unchanged, when the cache cannot grow that far.
   bool Insert(uint16_t offset, TextView text);

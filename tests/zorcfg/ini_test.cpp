@@ -145,6 +145,8 @@ TEST_F(IniTest, KeyLookupsSplitAtTheFirstEqualsSignAndTakeTheFirstMatch) {
            {"LCD", "X", "20"},
            {"LCD", "Y", "<default>"},
            {"LCD", "NOEQUALS", "<default>"},
+           {"LCD", "", ""},   // the empty key of the line without "="
+           {"LCD", ";", ""},  // the comment line's key
            {"EMPTY", "X", "<default>"},
            {"MISSING", "BAUD", "<default>"}}) {
     EXPECT_EQ(Read("ZORLCD", c.section, c.key), c.value) << c.section << " " << c.key;
