@@ -1,6 +1,7 @@
 // Option parsing: --name VALUE or --name=VALUE, checked before anything runs.
 #include "tools/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -125,11 +126,24 @@ Without --script the prompt runs on the terminal; HELP there lists programs and 
 )";
 }
 
+namespace {
+bool OutsideTheSimulation(const LineBinding& line) {
+  return line.device == LineDevice::kHostDevice || line.device == LineDevice::kTcp ||
+         line.device == LineDevice::kTcpListen;
+}
+}  // namespace
+
 sim::MachineOptions MachineOptionsOf(const RunnerOptions& options) {
   sim::MachineOptions machine;
   machine.driveC = options.driveC;
   machine.stallLimit = options.stallLimit;
   for (size_t i = 0; i < 4; ++i) machine.uartKind[i] = options.uartKinds[i];
+  // A script runs virtual time as fast as the host goes, unpaced; skipping polling turns would
+  // let it run further still ahead of the bytes of a device outside the simulation. The terminal
+  // session paces virtual time to the wall clock in an event of its own, so the skip stops there.
+  const bool outside =
+      std::any_of(options.lines.begin(), options.lines.end(), OutsideTheSimulation);
+  machine.fastForwardPolling = !(options.script && outside);
   return machine;
 }
 

@@ -198,7 +198,7 @@ void Bios::KeyboardFunction(Regs& regs) {
       const bool was = machine_.InterruptsEnabled();
       machine_.SetInterruptsEnabled(true);
       while (machine_.ReadWord(Bda(kBdaKeyHead)) == machine_.ReadWord(Bda(kBdaKeyTail))) {
-        machine_.Spend(kMicrosecond);
+        machine_.Wait(kMicrosecond);  // only the keyboard interrupt moves the tail
       }
       machine_.SetInterruptsEnabled(was);
       const uint16_t head = machine_.ReadWord(Bda(kBdaKeyHead));
@@ -209,6 +209,7 @@ void Bios::KeyboardFunction(Regs& regs) {
     }
     case 0x01:
     case 0x11: {  // keystroke waiting? ZF clear and AX = the keystroke when there is one
+      machine_.ServedReadOnly();
       const uint16_t head = machine_.ReadWord(Bda(kBdaKeyHead));
       if (head == machine_.ReadWord(Bda(kBdaKeyTail))) {
         regs.flags |= kZeroFlag;
@@ -220,6 +221,7 @@ void Bios::KeyboardFunction(Regs& regs) {
       return;
     }
     case 0x02:
+      machine_.ServedReadOnly();
       SetLowByte(regs.ax, machine_.ReadByte(Bda(offsetof(BiosDataArea, keyboardFlags))));
       return;
     case 0x03:  // AL = 05h: typematic rate (BL) and delay (BH), sent on to the keyboard

@@ -38,6 +38,7 @@ Machine::Machine(MachineOptions options)
     : memory_(new uint8_t[kMemorySize]()),
       arena_(kFirstFreeSegment, kEndOfMemorySegment),
       ports_(new PortDevice*[0x10000]()),
+      fastForward_(options.fastForwardPolling),
       stallLimit_(options.stallLimit),
       previous_(current_) {
   driveC_ = options.driveC;
@@ -90,6 +91,8 @@ void Machine::Reset() {
   scheduler_.Reset();
   deadline_ = ~Nanos(0);
   interruptsEnabled_ = true;
+  pollWatch_ = PollWatch{};
+  servedReadOnly_ = false;
   stackPointer_ = FarPtr{0, 0};
   entries_.clear();
   arena_.Reset();
@@ -140,6 +143,7 @@ uint32_t Machine::LinearOf(const void* p) const {
 
 void Machine::DeliverInterrupts() {
   while (interruptsEnabled_ && pic_->HasDeliverable()) {
+    NoteChange();
     const uint8_t vector = pic_->Acknowledge();
     Regs regs{};
     regs.flags = kInterruptFlag;
@@ -154,25 +158,57 @@ void Machine::CatchUp() {
                    std::to_string(stallLimit_ / kSecond) +
                    " s of virtual time; nothing is going to end that wait");
   }
-  scheduler_.RunDue();
+  RunDueEvents();
   DeliverInterrupts();
+}
+
+void Machine::RunDueEvents() {
+  NoteChange();
+  scheduler_.RunDue();
+}
+
+Nanos Machine::NextStop() const {
+  const Nanos pastDeadline = deadline_ == kNever ? kNever : deadline_ + 1;
+  return std::min(scheduler_.NextEventTime(), pastDeadline);
+}
+
+// The turns skipped would each have read what the last turn read, at times before the next stop,
+// where Spend would not have caught up with anything.
+void Machine::SkipPollingTurns() {
+  if (interruptsEnabled_ && pic_->HasDeliverable()) return;  // the next Spend delivers it
+  const Nanos turn = pollWatch_.TurnTime();
+  const Nanos stop = NextStop();
+  if (turn == 0 || stop == kNever || stop <= Now()) return;
+  const Nanos turns = (stop - 1 - Now()) / turn;
+  if (turns == 0) return;
+  scheduler_.Pass(turns * turn);
+  NoteChange();  // the next turn starts a streak of its own
+}
+
+void Machine::Wait(Nanos step, Nanos until) {
+  if (fastForward_ && step != 0 && !(interruptsEnabled_ && pic_->HasDeliverable())) {
+    const Nanos stop = std::min(NextStop(), until);
+    if (stop != kNever && stop > Now()) scheduler_.Pass((stop - 1 - Now()) / step * step);
+  }
+  Spend(step);
 }
 
 void Machine::Advance(Nanos duration) {
   const Nanos target = Now() + duration;
   deadline_ = target + stallLimit_;
   while (true) {
-    scheduler_.RunDue();
+    RunDueEvents();
     DeliverInterrupts();
     if (scheduler_.NextEventTime() > target) break;
     scheduler_.MoveTo(scheduler_.NextEventTime());
   }
   scheduler_.MoveTo(target);
-  scheduler_.RunDue();
+  RunDueEvents();
   DeliverInterrupts();
 }
 
 bool Machine::AdvanceUntil(const std::function<bool()>& done, Nanos limit) {
+  NoteChange();  // time passes in jumps, not in the costs of a program's reads
   const Nanos target = Now() + limit;
   deadline_ = target + stallLimit_;
   while (!done()) {
@@ -181,7 +217,7 @@ bool Machine::AdvanceUntil(const std::function<bool()>& done, Nanos limit) {
       return done();
     }
     scheduler_.MoveTo(scheduler_.NextEventTime());
-    scheduler_.RunDue();
+    RunDueEvents();
     DeliverInterrupts();
   }
   return true;
@@ -215,17 +251,17 @@ void Machine::SetVector(uint8_t vector, FarPtr entry) {
   WriteWord(vector * 4u + 2, entry.segment);
 }
 
-void Machine::RaiseInterrupt(uint8_t vector, Regs& regs) {
+bool Machine::RaiseInterrupt(uint8_t vector, Regs& regs) {
   const FarPtr entry = GetVector(vector);
   if (entry.segment == 0 && entry.offset == 0) {
     char text[80];
     snprintf(text, sizeof text, "interrupt %02Xh was raised but its vector is 0000:0000", vector);
     throw SimError(text);
   }
-  CallEntry(entry, regs, true);
+  return CallEntry(entry, regs, true);
 }
 
-void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
+bool Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
   const size_t index = entry.offset / 4u;
   if (entry.segment != kEntrySegment || entry.offset % 4 != 0 || index >= entries_.size()) {
     char text[80];
@@ -250,16 +286,22 @@ void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
       throw SimError(text);
     }
   }
-  // The flags and the stack come back as they were, also when the program ends inside the call.
+  // The flags and the stack come back as they were, also when the program ends inside the call;
+  // a call that did not finish as a pure read counts as a change.
   struct Restore {
     Machine& machine;
     bool enabled;
     FarPtr stack;
+    bool outerReadOnly;
+    bool readOnly = false;
     ~Restore() {
       machine.interruptsEnabled_ = enabled;
       machine.stackPointer_ = stack;
+      machine.servedReadOnly_ = outerReadOnly;
+      if (!readOnly) machine.NoteChange();
     }
-  } restore{*this, interruptsEnabled_, stackPointer_};
+  } restore{*this, interruptsEnabled_, stackPointer_, servedReadOnly_};
+  servedReadOnly_ = false;
   if (asInterrupt) interruptsEnabled_ = false;
   if (owner != nullptr && stackPointer_.segment != owner->stackSegment) {
     stackPointer_ = FarPtr{owner->stackTop, owner->stackSegment};
@@ -267,6 +309,8 @@ void Machine::CallEntry(FarPtr entry, Regs& regs, bool asInterrupt) {
   const uint16_t interruptedControl = regs.flags & (kInterruptFlag | kTrapFlag);
   target.handler(target.context, regs);
   regs.flags = uint16_t((regs.flags & ~(kInterruptFlag | kTrapFlag)) | interruptedControl);
+  restore.readOnly = owner == nullptr && servedReadOnly_;
+  return restore.readOnly;
 }
 
 // ---- I/O bus ----
@@ -280,10 +324,17 @@ void Machine::MapPorts(uint16_t first, uint16_t last, PortDevice* device) {
 
 uint8_t Machine::InPort(uint16_t port) {
   PortDevice* device = ports_[port];
-  return device != nullptr ? device->In(port) : 0xFF;  // nothing answers: the bus floats high
+  if (device != nullptr && !device->ReadChangesNothing(port)) {
+    NoteChange();
+    return device->In(port);
+  }
+  const uint8_t value = device != nullptr ? device->In(port) : 0xFF;  // nothing: the bus floats
+  NoteRead(ReadOf(ReadKind::kPort, port), value);
+  return value;
 }
 
 void Machine::OutPort(uint16_t port, uint8_t value) {
+  NoteChange();
   if (PortDevice* device = ports_[port]) device->Out(port, value);
 }
 
@@ -358,6 +409,7 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   stackPointer_ = FarPtr{layout.stackBytes, process->stackSegment};
   Process& started = table_.Begin(std::move(process));
   deadline_ = Now() + stallLimit_;
+  NoteChange();
   return started;
 }
 
@@ -365,6 +417,7 @@ void Machine::Call(const std::function<void()>& step) {
   if (!table_.Running()) throw SimError("Call() needs a program run begun with Begin()");
   Process& process = *table_.Current();
   deadline_ = Now() + stallLimit_;
+  NoteChange();
   try {
     step();
   } catch (const ProgramEnded& ended) {
@@ -397,6 +450,7 @@ void Machine::RunCleanupChain(Process& process) {
 
 uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
   deadline_ = ~Nanos(0);
+  NoteChange();
   if (!ended.resident) RunCleanupChain(process);
   dos_->Files().CloseAllOf(process.id);
   if (!ended.resident) RestoreStartupVectors(process);

@@ -14,6 +14,7 @@
 #include "pc/pc.h"
 #include "pc/sim/dos_memory.h"
 #include "pc/sim/pic8259.h"
+#include "pc/sim/poll_watch.h"
 #include "pc/sim/port_device.h"
 #include "pc/sim/process_table.h"
 #include "pc/sim/scheduler.h"
@@ -51,6 +52,10 @@ struct MachineOptions {
   std::string driveC;  // host folder that is drive C:; empty: a fresh temporary folder
   UartKind uartKind[4] = {UartKind::k16550, UartKind::k16550, UartKind::k16550, UartKind::k16550};
   Nanos stallLimit = 120 * kSecond;  // longest virtual time a program run may take
+  // A program that only polls has the clock moved on to its last turn before the next event (see
+  // Machine::NoteRead). Off where something counts how often a loop turns, or where virtual time
+  // must keep pace with a device outside the simulation.
+  bool fastForwardPolling = true;
 };
 
 // How a program is laid out when it is started.
@@ -97,7 +102,10 @@ class Machine {
   uint16_t ReadWord(uint32_t linear) const {
     return uint16_t(ReadByte(linear) | (ReadByte(linear + 1) << 8));
   }
-  void WriteByte(uint32_t linear, uint8_t value) { memory_[linear & 0xFFFFF] = value; }
+  void WriteByte(uint32_t linear, uint8_t value) {
+    memory_[linear & 0xFFFFF] = value;
+    NoteChange();
+  }
   void WriteWord(uint32_t linear, uint16_t value);
   bool Contains(const void* p) const;
   uint32_t LinearOf(const void* p) const;
@@ -114,6 +122,33 @@ class Machine {
       CatchUp();
     }
   }
+  // Spend(step) for one pass of a wait loop inside the simulation that looks only at what events
+  // and interrupts change, and that ends by itself at `until` at the latest: first the clock moves
+  // on by whole steps to the last step before the next event (or the deadline, or `until`), so the
+  // loop turns only where it could see something new, at exactly the times it would have.
+  void Wait(Nanos step, Nanos until = kNever);
+
+  // ---- Polling ----
+  // A program that only reads the same few things over and over is waiting for them to change,
+  // and nothing changes them before the next happening: an event, an interrupt delivered, or an
+  // operation of a program that is not a pure read. So when the last pure reads repeat with a
+  // short period (the same places, the same answers, the same time per turn), the clock moves on
+  // by whole turns to the last turn before the next event or the deadline. Every later operation
+  // then happens at exactly the virtual time it would have: the loop only turns fewer times on
+  // the host. Known cost: a loop that counts its own turns to delay (no event ends it) reads the
+  // same things each turn too, so it would take longer in virtual time; MachineOptions turns the
+  // skip off where turns are counted.
+  //
+  // A pure read just done: `what` from ReadOf(), `value` what it returned.
+  void NoteRead(uint32_t what, uint64_t value) {
+    if (fastForward_ && pollWatch_.Note(what, value, Now())) SkipPollingTurns();
+  }
+  // Anything other than a pure read: what was read before may read differently from now on.
+  void NoteChange() { pollWatch_.Restart(); }
+  // Said by a handler of the simulation itself during a call that changes nothing but the
+  // registers it hands back, so the call counts as a pure read (CallEntry).
+  void ServedReadOnly() { servedReadOnly_ = true; }
+
   // Lets virtual time pass outside any program and outside DOS (InDOS stays as it is; the DOS
   // prompt's own wait is Dos::WaitAtPrompt).
   void Advance(Nanos duration);
@@ -122,6 +157,7 @@ class Machine {
   // Schedules `action` at virtual time `when` (events at one time run in scheduling order).
   void Schedule(Nanos when, std::function<void()> action) {
     scheduler_.Schedule(when, std::move(action));
+    NoteChange();
   }
   void ScheduleAfter(Nanos delay, std::function<void()> action) {
     Schedule(Now() + delay, std::move(action));
@@ -134,11 +170,14 @@ class Machine {
   bool InterruptsEnabled() const { return interruptsEnabled_; }
   void SetInterruptsEnabled(bool on);
   // Runs interrupt `vector` through the vector table as the CPU does, interrupts disabled inside.
-  void RaiseInterrupt(uint8_t vector, Regs& regs);
+  // True when the call was a pure read (see CallEntry).
+  bool RaiseInterrupt(uint8_t vector, Regs& regs);
   // Calls the handler at `entry`; `asInterrupt` disables interrupts during it, otherwise it is a
   // far call, which only an entry that ends with a far return survives. The handler runs on its
-  // owner's stack; the interrupted code's IF and TF in regs.flags come back unchanged.
-  void CallEntry(FarPtr entry, Regs& regs, bool asInterrupt);
+  // owner's stack; the interrupted code's IF and TF in regs.flags come back unchanged. True when
+  // the call was a pure read: a handler of the simulation's own that said ServedReadOnly(). A
+  // program's handler never is, since its code changes its own instance unseen.
+  bool CallEntry(FarPtr entry, Regs& regs, bool asInterrupt);
   // The entry of a handler; `farReturn`: it ends with a far return instead of iret.
   FarPtr EntryFor(InterruptHandler handler, void* context, int owner, bool farReturn = false);
   FarPtr GetVector(uint8_t vector) const;
@@ -150,6 +189,7 @@ class Machine {
 
   // ---- I/O bus ----
   void MapPorts(uint16_t first, uint16_t last, PortDevice* device);
+  // A read that changes nothing in the device is noted as a pure read, any other as a change.
   uint8_t InPort(uint16_t port);
   void OutPort(uint16_t port, uint8_t value);
 
@@ -214,6 +254,10 @@ class Machine {
   [[noreturn]] static void NoMachine();
   void PowerOn();
   void CatchUp();
+  void RunDueEvents();
+  // When Spend stops a loop next: the next event, or the first moment past the deadline.
+  Nanos NextStop() const;
+  void SkipPollingTurns();
   void DeliverInterrupts();
   Process& StartProcess(const std::string& name, const std::string& commandLine,
                         size_t instanceSize, const ProgramLayout& layout);
@@ -231,7 +275,10 @@ class Machine {
   Scheduler scheduler_;
   Nanos deadline_ = ~Nanos(0);
   bool interruptsEnabled_ = true;
-  FarPtr stackPointer_{0, 0};  // SS:SP; 0000:0000 at the prompt, outside every program
+  bool fastForward_;
+  PollWatch pollWatch_;
+  bool servedReadOnly_ = false;  // set by the handler of the innermost CallEntry
+  FarPtr stackPointer_{0, 0};    // SS:SP; 0000:0000 at the prompt, outside every program
   std::vector<Entry> entries_;
   ProcessTable table_;
   uint8_t lastExitCode_ = 0;

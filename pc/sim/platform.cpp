@@ -20,10 +20,37 @@ constexpr sim::Nanos kCallCost = 2 * kMicrosecond;
 // InDOS set.
 constexpr sim::Nanos kFileCost = 50 * kMicrosecond;
 
+// An operation that may change the machine: what was read before may read differently after it.
 Machine& Pc(sim::Nanos cost) {
   Machine& machine = Machine::Current();
   machine.Spend(cost);
+  machine.NoteChange();
   return machine;
+}
+
+// A read that changes nothing: the caller notes what it read once it has read it.
+Machine& PcForRead(sim::Nanos cost) {
+  Machine& machine = Machine::Current();
+  machine.Spend(cost);
+  return machine;
+}
+
+// The registers before and after a call that changed nothing else, as one value to compare.
+uint64_t RegistersSeen(const Regs& in, const Regs& out) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  for (const Regs* regs : {&in, &out}) {
+    for (uint16_t word : {regs->ax, regs->bx, regs->cx, regs->dx, regs->si, regs->di, regs->bp,
+                          regs->ds, regs->es, regs->flags}) {
+      hash = (hash ^ word) * 0x100000001B3u;
+    }
+  }
+  return hash;
+}
+
+// The interrupt flag as an operation on it found it and left it.
+void NoteInterruptFlag(Machine& machine, uint8_t operation, bool before) {
+  machine.NoteRead(sim::ReadOf(sim::ReadKind::kInterruptFlag, operation),
+                   uint64_t(before) << 1 | uint64_t(machine.InterruptsEnabled()));
 }
 
 int CurrentOwner(Machine& machine) {
@@ -33,32 +60,48 @@ int CurrentOwner(Machine& machine) {
 }  // namespace
 
 uint8_t PcInPort(uint16_t port) {
-  return Pc(kPortCost).InPort(port);
+  return PcForRead(kPortCost).InPort(port);  // the machine tells a pure read from a change
 }
 void PcOutPort(uint16_t port, uint8_t value) {
   Pc(kPortCost).OutPort(port, value);
 }
 
+// The interrupt flag alone changes nothing a program reads; an interrupt that enabling it lets
+// in is a change of its own (Machine::DeliverInterrupts).
 void PcDisableInterrupts() {
-  Pc(0).SetInterruptsEnabled(false);
+  Machine& machine = PcForRead(0);
+  const bool before = machine.InterruptsEnabled();
+  machine.SetInterruptsEnabled(false);
+  NoteInterruptFlag(machine, 1, before);
 }
 void PcEnableInterrupts() {
-  Pc(0).SetInterruptsEnabled(true);
+  Machine& machine = PcForRead(0);
+  const bool before = machine.InterruptsEnabled();
+  machine.SetInterruptsEnabled(true);
+  NoteInterruptFlag(machine, 2, before);
 }
 
 uint16_t PcSaveFlagsAndDisable() {
-  Machine& machine = Pc(0);
-  const uint16_t flags = machine.InterruptsEnabled() ? kInterruptFlag : 0;
+  Machine& machine = PcForRead(0);
+  const bool before = machine.InterruptsEnabled();
   machine.SetInterruptsEnabled(false);
-  return flags;
+  NoteInterruptFlag(machine, 3, before);
+  return before ? kInterruptFlag : 0;
 }
 
 void PcRestoreFlags(uint16_t flags) {
-  Pc(0).SetInterruptsEnabled((flags & kInterruptFlag) != 0);
+  Machine& machine = PcForRead(0);
+  const bool before = machine.InterruptsEnabled();
+  machine.SetInterruptsEnabled((flags & kInterruptFlag) != 0);
+  NoteInterruptFlag(machine, 4, before);
 }
 
 FarPtr PcGetVector(uint8_t vector) {
-  return Pc(kMemoryCost).GetVector(vector);
+  Machine& machine = PcForRead(kMemoryCost);
+  const FarPtr entry = machine.GetVector(vector);
+  machine.NoteRead(sim::ReadOf(sim::ReadKind::kVector, vector),
+                   uint32_t(entry.segment) << 16 | entry.offset);
+  return entry;
 }
 void PcSetVector(uint8_t vector, FarPtr entry) {
   Pc(kMemoryCost).SetVector(vector, entry);
@@ -74,23 +117,48 @@ FarPtr PcFarReturnEntry(InterruptHandler handler, void* context) {
   return machine.EntryFor(handler, context, CurrentOwner(machine), true);
 }
 
+// A call is a pure read only when the machine says so (Machine::CallEntry); it is then told
+// apart by where it went, AX and what the registers were before and after.
 void PcCallAsInterrupt(FarPtr entry, Regs& regs) {
-  Pc(kCallCost).CallEntry(entry, regs, true);
+  Machine& machine = PcForRead(kCallCost);
+  const Regs in = regs;
+  if (machine.CallEntry(entry, regs, true)) {
+    machine.NoteRead(sim::ReadOf(sim::ReadKind::kHandlerCall, entry.offset),
+                     RegistersSeen(in, regs));
+  }
 }
 void PcCallFar(FarPtr entry, Regs& regs) {
-  Pc(kCallCost).CallEntry(entry, regs, false);
+  Machine& machine = PcForRead(kCallCost);
+  const Regs in = regs;
+  if (machine.CallEntry(entry, regs, false)) {
+    machine.NoteRead(sim::ReadOf(sim::ReadKind::kHandlerCall, 0x10000u | entry.offset),
+                     RegistersSeen(in, regs));
+  }
 }
 void PcInterrupt(uint8_t vector, Regs& regs) {
-  Pc(kCallCost).RaiseInterrupt(vector, regs);
+  Machine& machine = PcForRead(kCallCost);
+  const Regs in = regs;
+  if (machine.RaiseInterrupt(vector, regs)) {
+    machine.NoteRead(sim::ReadOf(sim::ReadKind::kServiceCall, uint32_t(vector) << 16 | in.ax),
+                     RegistersSeen(in, regs));
+  }
 }
 
 uint8_t PcPeekByte(uint16_t segment, uint16_t offset) {
-  return *Pc(kMemoryCost).At(segment, offset);
+  Machine& machine = PcForRead(kMemoryCost);
+  const uint8_t value = *machine.At(segment, offset);
+  machine.NoteRead(sim::ReadOf(sim::ReadKind::kMemoryByte, FarLinear(FarPtr{offset, segment})),
+                   value);
+  return value;
 }
 
 uint16_t PcPeekWord(uint16_t segment, uint16_t offset) {
-  Machine& machine = Pc(kMemoryCost);
-  return uint16_t(*machine.At(segment, offset) | (*machine.At(segment, uint16_t(offset + 1)) << 8));
+  Machine& machine = PcForRead(kMemoryCost);
+  const uint16_t value =
+      uint16_t(*machine.At(segment, offset) | (*machine.At(segment, uint16_t(offset + 1)) << 8));
+  machine.NoteRead(sim::ReadOf(sim::ReadKind::kMemoryWord, FarLinear(FarPtr{offset, segment})),
+                   value);
+  return value;
 }
 
 void PcPokeByte(uint16_t segment, uint16_t offset, uint8_t value) {
@@ -316,5 +384,5 @@ void PcDelayMs(uint16_t milliseconds) {
   // The run-time's delay is a calibrated busy loop: time passes, interrupts are served.
   Machine& machine = Pc(kCallCost);
   const sim::Nanos until = machine.Now() + milliseconds * sim::kMillisecond;
-  while (machine.Now() < until) machine.Spend(10 * kMicrosecond);
+  while (machine.Now() < until) machine.Wait(10 * kMicrosecond, until);
 }

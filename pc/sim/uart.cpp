@@ -146,6 +146,23 @@ void Uart::WriteRegister(uint16_t offset, uint8_t value) {
   }
 }
 
+// Reading the receive buffer takes a byte and restarts the time-out; the others clear something
+// only when it is there to clear.
+bool Uart::ReadChangesNothing(uint16_t port) const {
+  switch (uint16_t(port - base_)) {
+    case kUartData:
+      return (regs_.lcr & kLcrDlab) != 0;  // the divisor latch, not the receive buffer
+    case kUartIir:
+      return (regs_.iir & kIirIdMask) != kIirTransmitEmpty;
+    case kUartLsr:
+      return (regs_.lsr & kLsrErrorBits) == 0;
+    case kUartMsr:
+      return (regs_.msr & kMsrDeltaBits) == 0;
+    default:
+      return true;  // IER or the divisor's high byte, LCR, MCR, the scratch register
+  }
+}
+
 // ---- Register reads and their side effects ----
 
 uint8_t Uart::ReadReceiveBuffer() {

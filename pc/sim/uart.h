@@ -77,6 +77,7 @@ class Uart : public PortDevice {
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
+  bool ReadChangesNothing(uint16_t port) const override;
 
  private:
   // The registers as the chip holds them. IIR is derived state, recomputed by UpdateInterrupt.

@@ -38,6 +38,27 @@ TEST(RunnerOptions, BothFormsOfAValueAreRead) {
   EXPECT_FALSE(options.biosPortBases[0].has_value());
 }
 
+// Skipping polling turns stays on except where an unpaced script talks to a device outside.
+TEST(RunnerOptions, PollingIsFastForwardedUnlessAScriptTalksToTheOutside) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool fastForward;
+  };
+  const Case cases[] = {
+      {{}, true},
+      {{"--script=-"}, true},
+      {{"--com3", "tcp:4000"}, true},
+      {{"--script=-", "--com3", "tcp:4000"}, false},
+      {{"--script=-", "--com1", "listen:0"}, false},
+      {{"--script=-", "--com2", "host:/dev/ttyS0"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const zorpc::RunnerOptions options = zorpc::ParseOptions(c.arguments);
+    EXPECT_EQ(zorpc::MachineOptionsOf(options).fastForwardPolling, c.fastForward);
+  }
+}
+
 TEST(RunnerOptions, BadOptionsSayWhatIsWrong) {
   struct Case {
     std::vector<std::string> arguments;

@@ -91,7 +91,10 @@ struct PlaybackRun {
 };
 
 PlaybackRun Playback(bool resident) {
-  sim::Machine pc;
+  // The count is of loop turns and the loop ends on the clock alone: no turn may be skipped.
+  sim::MachineOptions options;
+  options.fastForwardPolling = false;
+  sim::Machine pc(options);
   dev::FeLcd lcd(40, 4);
   pc.Uart(1).Attach(&lcd);
   const std::string lines[4] = {"B", "A", "S", "TSB"};

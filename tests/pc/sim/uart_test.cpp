@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,6 +293,55 @@ TEST(UartReceiver, OverrunSetsOeAndKeepsWhatTheChipKeeps) {
     std::vector<uint8_t> kept(sent.begin(), sent.end() - 1);
     if (c.newestKept) kept.back() = sent.back();
     EXPECT_EQ(read, kept);
+  }
+}
+
+// The machine counts a read as a pure one, which may be skipped while a program polls, only when
+// the chip says it changes nothing: then the read leaves every register as it was. Reads that
+// clear a pending condition, and the receive buffer always, are changes.
+TEST(UartRegisters, ReadsThatChangeNothingLeaveTheChipAsItWas) {
+  struct State {
+    const char* name;
+    std::function<void(Com1&)> make;
+    std::vector<uint16_t> changing;  // the registers whose read changes something in this state
+  };
+  const State states[] = {
+      {"idle", [](Com1&) {}, {kUartData}},
+      {"divisor latch open", [](Com1& com) { com.Out(kUartLcr, kLcrDlab); }, {}},
+      {"transmitter-empty interrupt pending",
+       [](Com1& com) { com.Out(kUartIer, kIerTransmitEmpty); },
+       {kUartData, kUartIir}},
+      {"overrun",
+       [](Com1& com) {
+         com.Setup(1, 0x03);
+         com.Send({1, 2});
+         com.Wait(2);
+       },
+       {kUartData, kUartLsr}},
+      {"modem status changed",
+       [](Com1& com) { com.uart.SetModemStatusLines(true, false, false, true); },
+       {kUartData, kUartMsr}},
+  };
+  for (const State& state : states) {
+    SCOPED_TRACE(state.name);
+    for (uint16_t reg = 0; reg < 8; ++reg) {
+      SCOPED_TRACE(reg);
+      Com1 com;
+      state.make(com);
+      const bool changing =
+          std::find(state.changing.begin(), state.changing.end(), reg) != state.changing.end();
+      EXPECT_EQ(com.uart.ReadChangesNothing(uint16_t(kCom1 + reg)), !changing);
+      if (changing) continue;
+      const auto registers = [&] {
+        return std::vector<size_t>{
+            com.uart.Lsr(),     com.uart.Msr(),     com.uart.Iir(),
+            com.uart.Ier(),     com.uart.Lcr(),     com.uart.Mcr(),
+            com.uart.Divisor(), com.uart.IrqLine(), com.uart.ReceiveQueued()};
+      };
+      const std::vector<size_t> before = registers();
+      com.In(reg);
+      EXPECT_EQ(registers(), before);
+    }
   }
 }
 
