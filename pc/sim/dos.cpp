@@ -24,8 +24,7 @@ void Succeed(Regs& regs) {
 }
 }  // namespace
 
-Dos::Dos(Machine& machine, const std::string& driveC)
-    : machine_(machine), files_(std::make_unique<DosFiles>(driveC)) {}
+Dos::Dos(Machine& machine, DosFiles& files) : machine_(machine), files_(files) {}
 
 void Dos::PowerOn() {
   machine_.SetVector(0x21, machine_.EntryFor(&Dos::Int21, this, 0));

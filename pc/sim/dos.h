@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <memory>
 
 #include "pc/pc.h"
 #include "pc/sim/dos_files.h"
@@ -18,10 +17,11 @@ constexpr uint16_t kInDosOffset = 0x0011;
 
 class Dos {
  public:
-  Dos(Machine& machine, const std::string& driveC);
+  // `files` is the machine's drive C:, which outlives DOS across a reset.
+  Dos(Machine& machine, DosFiles& files);
 
   void PowerOn();  // installs 20h to 28h and the idle interrupt
-  DosFiles& Files() { return *files_; }
+  DosFiles& Files() { return files_; }
 
   uint8_t InDos() const;
   void SetInDos(uint8_t value);
@@ -77,7 +77,7 @@ class Dos {
   void Function(Regs& regs);
 
   Machine& machine_;
-  std::unique_ptr<DosFiles> files_;
+  DosFiles& files_;
   uint16_t currentPsp_ = 0;
   FarPtr dta_{0x80, 0};
   uint64_t idleCalls_ = 0;

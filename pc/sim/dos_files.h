@@ -1,12 +1,14 @@
-// Drive C: of the simulated PC: DOS file services on one host folder.
+// Drive C: of the simulated PC: DOS file services on a host folder or in memory.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/pc.h"
+#include "pc/sim/drive_storage.h"
 
 namespace sim {
 
@@ -25,17 +27,19 @@ enum DosError : uint16_t {
 };
 
 // Names are DOS names: an optional "C:", components separated by "\" or "/", "." and ".."
-// resolved without ever leaving the folder, each component an 8.3 name matched without regard to
+// resolved without ever leaving the drive, each component an 8.3 name matched without regard to
 // letter case against the folder's entries (longer parts are cut to 8 and 3 characters, as DOS
 // cuts them). New files and directories get the name in upper case. Attributes are kept here,
-// not in the host's permissions; the directory bit comes from the host.
+// not in the host's permissions; the directory bit comes from the storage. The storage
+// (drive_storage.h) is a host folder or memory; every rule here holds for both.
 class DosFiles {
  public:
   // A program has twenty handles; DOS keeps 0 to 4 for the standard devices.
   static constexpr uint16_t kFirstHandle = 5;
   static constexpr int kOpenFilesPerRun = 15;
+  static constexpr uint32_t kNoSpaceLimit = 0xFFFFFFFF;
 
-  explicit DosFiles(std::string hostFolder);
+  explicit DosFiles(std::unique_ptr<DriveStorage> storage);
   ~DosFiles();
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
@@ -77,23 +81,40 @@ class DosFiles {
   bool Exists(const std::string& name) const;
   void MakeDirectory(const std::string& name);
   void SetAttributes(const std::string& name, uint8_t attributes);
-  // Empties drive C:: every file and directory of its folder goes, attributes and open files too.
+  // Empties drive C:: every file and directory goes, attributes and open files too.
   void RemoveAll();
+  // As at power-on: every file closed, no fault armed, no limit on free space. The files and
+  // their attributes stay, as on a disk.
+  void PowerOn();
   int OpenFileCount(int owner) const;
-  const std::string& HostFolder() const { return host_; }
+  // The host folder that is drive C:; empty when the drive is in memory.
+  const std::string& HostFolder() const { return storage_->HostFolder(); }
 
  private:
-  struct Impl;
+  struct Located;
+  struct OpenFile {
+    int file;  // the storage's number of the open file
+    uint8_t mode;
+    int owner;
+  };
+
+  Located Locate(std::string_view name, bool makeDirectories) const;
+  Located LocateForTest(const std::string& name, bool makeDirectories) const;
+  uint8_t AttributesOf(const Located& entry) const;
+  bool ReadOnly(const Located& entry) const { return AttributesOf(entry) & kAttrReadOnly; }
+  OpenFile* Find(uint16_t handle);
   bool Fail(uint16_t error);
   bool Injected(FileOp op);
   void Succeeded(FileOp op);
   uint16_t FreeHandle() const;
+  void CloseEverything();
 
-  std::string host_;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<DriveStorage> storage_;
+  std::map<std::string, uint8_t> attributes_;  // by DOS path ("SUB\ZOR.INI"); missing is 0
+  std::map<uint16_t, OpenFile> open_;          // by handle
   uint16_t lastError_ = kDosOk;
   std::map<FileOp, int> faults_;  // armed faults: successful operations still to let through
-  uint32_t freeSpace_ = 0xFFFFFFFF;
+  uint32_t freeSpace_ = kNoSpaceLimit;
 };
 
 }  // namespace sim

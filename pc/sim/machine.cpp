@@ -12,7 +12,10 @@
 #include "pc/sim/bios.h"
 #include "pc/sim/console.h"
 #include "pc/sim/dos.h"
+#include "pc/sim/dos_files.h"
+#include "pc/sim/host_folder_drive.h"
 #include "pc/sim/keyboard_controller.h"
+#include "pc/sim/memory_drive.h"
 #include "pc/sim/pic8259.h"
 #include "pc/sim/uart.h"
 
@@ -41,20 +44,25 @@ Machine::Machine(MachineOptions options)
       fastForward_(options.fastForwardPolling),
       stallLimit_(options.stallLimit),
       previous_(current_) {
-  driveC_ = options.driveC;
-  if (driveC_.empty()) {
-    char pattern[] = "/tmp/zor-drive-c-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) throw SimError("cannot make a folder for drive C:");
-    driveC_ = made;
-    ownsDriveC_ = true;
+  if (options.driveCInMemory) {
+    files_ = std::make_unique<DosFiles>(std::make_unique<MemoryDrive>());
+  } else {
+    driveC_ = options.driveC;
+    if (driveC_.empty()) {
+      char pattern[] = "/tmp/zor-drive-c-XXXXXX";
+      const char* made = mkdtemp(pattern);
+      if (made == nullptr) throw SimError("cannot make a folder for drive C:");
+      driveC_ = made;
+      ownsDriveC_ = true;
+    }
+    files_ = std::make_unique<DosFiles>(std::make_unique<HostFolderDrive>(driveC_));
   }
   current_ = this;
   pic_ = std::make_unique<Pic8259Pair>();
   keyboard_ = std::make_unique<KeyboardController>(*this);
   console_ = std::make_unique<sim::Console>(*this);
   bios_ = std::make_unique<sim::Bios>(*this);
-  dos_ = std::make_unique<sim::Dos>(*this, driveC_);
+  dos_ = std::make_unique<sim::Dos>(*this, *files_);
   MapPorts(0x20, 0x21, pic_.get());
   MapPorts(0x60, 0x60, keyboard_.get());
   MapPorts(0x64, 0x64, keyboard_.get());
@@ -102,7 +110,8 @@ void Machine::Reset() {
   Rebuild(*keyboard_, *this);
   Rebuild(*console_, *this);
   Rebuild(*bios_, *this);
-  Rebuild(*dos_, *this, driveC_);
+  files_->PowerOn();
+  Rebuild(*dos_, *this, *files_);
   for (auto& uart : uarts_) uart->Reset();
   PowerOn();
 }

@@ -27,6 +27,7 @@ inline TextView ViewOf(const std::string& text) {
 
 class Bios;
 class Dos;
+class DosFiles;
 class Console;
 class KeyboardController;
 class Uart;
@@ -50,6 +51,9 @@ enum class UartKind { k16550, k8250 };
 
 struct MachineOptions {
   std::string driveC;  // host folder that is drive C:; empty: a fresh temporary folder
+  // Drive C: in memory instead of a host folder (driveC is then unused and DriveC() empty):
+  // far fewer system calls per file operation, for the fuzz targets.
+  bool driveCInMemory = false;
   UartKind uartKind[4] = {UartKind::k16550, UartKind::k16550, UartKind::k16550, UartKind::k16550};
   Nanos stallLimit = 120 * kSecond;  // longest virtual time a program run may take
   // A program that only polls has the clock moved on to its last turn before the next event (see
@@ -200,6 +204,7 @@ class Machine {
   sim::Console& Console() { return *console_; }
   KeyboardController& Keyboard() { return *keyboard_; }
   sim::Uart& Uart(uint8_t port);  // port 1 to 4
+  // The host folder that is drive C:; empty when the drive is in memory.
   const std::string& DriveC() const { return driveC_; }
 
   // ---- Program runs ----
@@ -290,6 +295,7 @@ class Machine {
   Machine* previous_;
 
   std::unique_ptr<Pic8259Pair> pic_;
+  std::unique_ptr<DosFiles> files_;  // drive C:, which DOS uses and a reset keeps
   std::unique_ptr<sim::Bios> bios_;
   std::unique_ptr<sim::Dos> dos_;
   std::unique_ptr<sim::Console> console_;

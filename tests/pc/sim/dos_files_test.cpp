@@ -1,4 +1,5 @@
-// Tests of drive C:: DOS names on the host folder, attributes, handles, failures and faults.
+// Tests of drive C:: DOS names, attributes, handles, failures and faults, on a host folder and
+// in memory alike, and what only a host folder has (links, other spellings).
 #include "pc/sim/dos_files.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "pc/sim/dos.h"
+#include "pc/sim/host_folder_drive.h"
+#include "pc/sim/machine.h"
+#include "pc/sim/memory_drive.h"
+
 namespace fs = std::filesystem;
 
 namespace sim {
@@ -22,18 +28,30 @@ TextView V(const std::string& text) {
   return TextView{text.data(), uint16_t(text.size())};
 }
 
-// A fresh drive C: in a temporary host folder, with a file beside (outside) the folder.
-class DosFilesTest : public ::testing::Test {
+enum class Form { kHostFolder, kMemory };
+
+std::string FormName(const ::testing::TestParamInfo<Form>& info) {
+  return info.param == Form::kHostFolder ? "HostFolder" : "Memory";
+}
+
+// A fresh drive C: in a temporary host folder, with a file beside (outside) the folder, or in
+// memory.
+class DriveFixture : public ::testing::Test {
  protected:
-  DosFilesTest() : top_(MakeTop()), files_((top_ / "drive").string()) {
+  explicit DriveFixture(Form form) : form_(form), top_(MakeTop()), files_(Storage(form, top_)) {
     std::ofstream(top_ / "OUTSIDE.TXT") << "secret";
   }
-  ~DosFilesTest() override { fs::remove_all(top_); }
+  ~DriveFixture() override { fs::remove_all(top_); }
 
   static fs::path MakeTop() {
     std::string pattern = (fs::temp_directory_path() / "dosfiles-XXXXXX").string();
     return fs::path(mkdtemp(pattern.data()));
   }
+  static std::unique_ptr<DriveStorage> Storage(Form form, const fs::path& top) {
+    if (form == Form::kMemory) return std::make_unique<MemoryDrive>();
+    return std::make_unique<HostFolderDrive>((top / "drive").string());
+  }
+  bool OnHost() const { return form_ == Form::kHostFolder; }
 
   fs::path Host(const std::string& name) const { return fs::path(files_.HostFolder()) / name; }
 
@@ -49,12 +67,28 @@ class DosFilesTest : public ::testing::Test {
     return text;
   }
 
+  Form form_;
   fs::path top_;
   DosFiles files_;
 };
 
-TEST_F(DosFilesTest, NamesReachTheFileWhateverTheirCaseAndSpelling) {
-  std::ofstream(Host("zor.ini")) << "[LCD]";  // put there by the host, in small letters
+// What DOS offers, the same on both forms of the drive.
+class DosFilesTest : public DriveFixture, public ::testing::WithParamInterface<Form> {
+ protected:
+  DosFilesTest() : DriveFixture(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(BothForms, DosFilesTest,
+                         ::testing::Values(Form::kHostFolder, Form::kMemory), FormName);
+
+// What only a host folder has: entries put there by the host, links, the host's names.
+class HostFolderFilesTest : public DriveFixture {
+ protected:
+  HostFolderFilesTest() : DriveFixture(Form::kHostFolder) {}
+};
+
+TEST_P(DosFilesTest, NamesReachTheFileWhateverTheirCaseAndSpelling) {
+  files_.Put("zor.ini", "[LCD]");
   files_.MakeDirectory("SUB");
   for (const std::string name :
        {"ZOR.INI", "zor.ini", "Zor.Ini", "c:zor.ini", "C:\\ZOR.INI", "C:/zor.ini", "\\zor.ini",
@@ -63,10 +97,17 @@ TEST_F(DosFilesTest, NamesReachTheFileWhateverTheirCaseAndSpelling) {
   }
 }
 
-TEST_F(DosFilesTest, NamesThatDosCannotUseOrThatLeaveTheFolderFail) {
+TEST_F(HostFolderFilesTest, NamesReachAFileThatTheHostNamedInSmallLetters) {
+  std::ofstream(Host("zor.ini")) << "[LCD]";
+  files_.MakeDirectory("SUB");
+  for (const std::string name : {"ZOR.INI", "zor.ini", "Zor.Ini", "sub\\..\\zor.ini"}) {
+    EXPECT_EQ(ReadAll(name), "[LCD]") << name;
+  }
+}
+
+TEST_P(DosFilesTest, NamesThatDosCannotUseOrThatLeaveTheDriveFail) {
   files_.Put("ZOR.INI", "x");
   files_.MakeDirectory("SUB");
-  fs::create_symlink(top_ / "OUTSIDE.TXT", Host("LINK.TXT"));
   struct Case {
     const char* name;
     uint16_t error;
@@ -74,7 +115,6 @@ TEST_F(DosFilesTest, NamesThatDosCannotUseOrThatLeaveTheFolderFail) {
   for (const Case& c : std::vector<Case>{{"..\\OUTSIDE.TXT", kDosPathNotFound},
                                          {"SUB\\..\\..\\OUTSIDE.TXT", kDosPathNotFound},
                                          {"C:\\..\\drive\\ZOR.INI", kDosPathNotFound},
-                                         {"LINK.TXT", kDosFileNotFound},
                                          {"A:ZOR.INI", kDosPathNotFound},
                                          {"ZOR*.INI", kDosPathNotFound},
                                          {"ZOR?.INI", kDosPathNotFound},
@@ -98,14 +138,28 @@ TEST_F(DosFilesTest, NamesThatDosCannotUseOrThatLeaveTheFolderFail) {
   EXPECT_FALSE(files_.Create(V("..\\OUTSIDE.TXT"), 1, handle));
   EXPECT_FALSE(files_.Rename(V("ZOR.INI"), V("..\\STOLEN.INI")));
   EXPECT_FALSE(files_.Delete(V("..\\OUTSIDE.TXT")));
-  EXPECT_TRUE(fs::exists(top_ / "OUTSIDE.TXT"));
-  EXPECT_FALSE(fs::exists(top_ / "STOLEN.INI"));
+  EXPECT_TRUE(files_.Exists("ZOR.INI"));
+  if (OnHost()) {
+    EXPECT_TRUE(fs::exists(top_ / "OUTSIDE.TXT"));
+    EXPECT_FALSE(fs::exists(top_ / "STOLEN.INI"));
+  }
   EXPECT_EQ(files_.OpenFileCount(1), 0);
+}
+
+TEST_F(HostFolderFilesTest, ALinkIsNoFileToDos) {
+  fs::create_symlink(top_ / "OUTSIDE.TXT", Host("LINK.TXT"));
+  uint16_t handle = 0;
+  uint8_t attributes = 0;
+  EXPECT_FALSE(files_.Open(V("LINK.TXT"), kOpenReadOnly, 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosFileNotFound);
+  EXPECT_FALSE(files_.Attributes(V("LINK.TXT"), attributes));
+  EXPECT_FALSE(files_.Delete(V("LINK.TXT")));
+  EXPECT_TRUE(fs::is_symlink(Host("LINK.TXT")));
 }
 
 // Links inside the folder, to a file or a directory outside it, dangling or not, in either letter
 // case: no name writes through them, and they stay as they were.
-TEST_F(DosFilesTest, NothingIsWrittenThroughALinkInTheFolder) {
+TEST_F(HostFolderFilesTest, NothingIsWrittenThroughALinkInTheFolder) {
   fs::create_directory(top_ / "ELSEWHERE");
   const struct {
     const char* link;
@@ -140,7 +194,25 @@ TEST_F(DosFilesTest, NothingIsWrittenThroughALinkInTheFolder) {
   EXPECT_TRUE(files_.Exists("ZOR.INI"));
 }
 
-TEST_F(DosFilesTest, CreateNamesTheFileInCapitalsCutTo8Dot3AndReusesAnExistingSpelling) {
+TEST_P(DosFilesTest, CreateCutsTheNameTo8Dot3AndMarksTheFileForBackup) {
+  files_.Put("OLD.TXT", "previous content", kAttrHidden);
+  uint16_t handle = 0;
+  for (const std::string name : {"new.txt", "LongFileName.Text", "Old.Txt"}) {
+    ASSERT_TRUE(files_.Create(V(name), 1, handle)) << name;
+    ASSERT_TRUE(files_.Write(handle, "data", 4));
+    ASSERT_TRUE(files_.Close(handle));
+  }
+  EXPECT_EQ(ReadAll("longfile.tex"), "data");
+  EXPECT_EQ(ReadAll("LONGFILENAME.TEXT"), "data");
+  EXPECT_EQ(ReadAll("OLD.TXT"), "data");
+  for (const char* name : {"NEW.TXT", "OLD.TXT"}) {
+    uint8_t attributes = 0;
+    ASSERT_TRUE(files_.Attributes(V(name), attributes));
+    EXPECT_EQ(attributes, kAttrArchive) << name;
+  }
+}
+
+TEST_F(HostFolderFilesTest, CreateNamesTheFileInCapitalsCutTo8Dot3AndReusesAnExistingSpelling) {
   std::ofstream(Host("old.txt")) << "previous content";
   uint16_t handle = 0;
   for (const std::string name : {"new.txt", "LongFileName.Text", "Old.Txt"}) {
@@ -161,7 +233,7 @@ TEST_F(DosFilesTest, CreateNamesTheFileInCapitalsCutTo8Dot3AndReusesAnExistingSp
   EXPECT_EQ(attributes, kAttrArchive);
 }
 
-TEST_F(DosFilesTest, ReadOnlyFilesAreReadButNeverChanged) {
+TEST_P(DosFilesTest, ReadOnlyFilesAreReadButNeverChanged) {
   files_.Put("ZOR.INI", "kept", kAttrReadOnly);
   files_.Put("OTHER.INI", "other");
   uint16_t handle = 0;
@@ -185,7 +257,7 @@ TEST_F(DosFilesTest, ReadOnlyFilesAreReadButNeverChanged) {
   EXPECT_FALSE(files_.Exists("ZOR.INI"));
 }
 
-TEST_F(DosFilesTest, AttributesReportHiddenSystemAndDirectories) {
+TEST_P(DosFilesTest, AttributesReportHiddenSystemAndDirectories) {
   files_.Put("HIDDEN.SYS", "", kAttrHidden | kAttrSystem);
   files_.MakeDirectory("MUSIC");
   files_.SetAttributes("music", kAttrHidden);
@@ -202,10 +274,15 @@ TEST_F(DosFilesTest, AttributesReportHiddenSystemAndDirectories) {
   EXPECT_FALSE(files_.Create(V("MUSIC"), 1, handle));
   EXPECT_FALSE(files_.Delete(V("MUSIC")));
   EXPECT_FALSE(files_.Rename(V("MUSIC"), V("DISCS")));
-  EXPECT_TRUE(fs::is_directory(Host("MUSIC")));
+  ASSERT_TRUE(files_.Attributes(V("MUSIC"), attributes));
+  EXPECT_EQ(attributes, kAttrDirectory | kAttrHidden);
+  EXPECT_FALSE(files_.Exists("DISCS"));
+  if (OnHost()) {
+    EXPECT_TRUE(fs::is_directory(Host("MUSIC")));
+  }
 }
 
-TEST_F(DosFilesTest, OpenModesDecideWhatAHandleMayDo) {
+TEST_P(DosFilesTest, OpenModesDecideWhatAHandleMayDo) {
   files_.Put("DATA.BIN", "ABCDEF");
   uint16_t handle = 0;
   EXPECT_FALSE(files_.Open(V("DATA.BIN"), 3, 1, handle));
@@ -237,7 +314,7 @@ TEST_F(DosFilesTest, OpenModesDecideWhatAHandleMayDo) {
   EXPECT_EQ(content, "xyC!");
 }
 
-TEST_F(DosFilesTest, ReadAtTheEndGivesNothingAndSucceeds) {
+TEST_P(DosFilesTest, ReadAtTheEndGivesNothingAndSucceeds) {
   files_.Put("A.TXT", "abc");
   uint16_t handle = 0;
   ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, handle));
@@ -252,7 +329,7 @@ TEST_F(DosFilesTest, ReadAtTheEndGivesNothingAndSucceeds) {
   }
 }
 
-TEST_F(DosFilesTest, HandlesStartAt5AndEachRunHasFifteen) {
+TEST_P(DosFilesTest, HandlesStartAt5AndEachRunHasFifteen) {
   files_.Put("A.TXT", "a");
   std::vector<uint16_t> handles;
   uint16_t handle = 0;
@@ -284,7 +361,7 @@ TEST_F(DosFilesTest, HandlesStartAt5AndEachRunHasFifteen) {
   }
 }
 
-TEST_F(DosFilesTest, CloseAllOfClosesOnlyThatRunsFiles) {
+TEST_P(DosFilesTest, CloseAllOfClosesOnlyThatRunsFiles) {
   files_.Put("A.TXT", "a");
   uint16_t first = 0, second = 0, other = 0;
   ASSERT_TRUE(files_.Open(V("A.TXT"), kOpenReadOnly, 1, first));
@@ -301,7 +378,7 @@ TEST_F(DosFilesTest, CloseAllOfClosesOnlyThatRunsFiles) {
   EXPECT_EQ(done, 1);
 }
 
-TEST_F(DosFilesTest, RenameAndDeleteFailAsDosDoes) {
+TEST_P(DosFilesTest, RenameAndDeleteFailAsDosDoes) {
   files_.Put("A.TXT", "a");
   files_.Put("B.TXT", "b");
   files_.MakeDirectory("SUB");
@@ -315,12 +392,17 @@ TEST_F(DosFilesTest, RenameAndDeleteFailAsDosDoes) {
   EXPECT_EQ(ReadAll("B.TXT"), "b");
 
   ASSERT_TRUE(files_.Rename(V("a.txt"), V("sub\\moved.txt")));
-  EXPECT_TRUE(fs::exists(Host("SUB/MOVED.TXT")));
+  if (OnHost()) {
+    EXPECT_TRUE(fs::exists(Host("SUB/MOVED.TXT")));
+  }
   EXPECT_EQ(ReadAll("SUB\\MOVED.TXT"), "a");
   EXPECT_FALSE(files_.Exists("A.TXT"));
 
   ASSERT_TRUE(files_.Delete(V("b.txt")));
-  EXPECT_FALSE(fs::exists(Host("B.TXT")));
+  EXPECT_FALSE(files_.Exists("B.TXT"));
+  if (OnHost()) {
+    EXPECT_FALSE(fs::exists(Host("B.TXT")));
+  }
   EXPECT_FALSE(files_.Delete(V("B.TXT")));
   EXPECT_EQ(files_.LastError(), kDosFileNotFound);
 }
@@ -369,7 +451,7 @@ std::vector<FaultCase> FaultCases() {
   };
 }
 
-TEST_F(DosFilesTest, FullDiskWritesWhatFitsWithoutAnErrorAndTheWholeWriteFails) {
+TEST_P(DosFilesTest, FullDiskWritesWhatFitsWithoutAnErrorAndTheWholeWriteFails) {
   uint16_t handle = 0;
   ASSERT_TRUE(files_.Create(V("FULL.TXT"), 1, handle));
   files_.SetFreeSpace(5);
@@ -383,7 +465,7 @@ TEST_F(DosFilesTest, FullDiskWritesWhatFitsWithoutAnErrorAndTheWholeWriteFails) 
   EXPECT_EQ(ReadAll("FULL.TXT"), "abcde");
 }
 
-TEST_F(DosFilesTest, FailNextFailsTheChosenOperationAfterTheSkippedOnes) {
+TEST_P(DosFilesTest, FailNextFailsTheChosenOperationAfterTheSkippedOnes) {
   files_.Put("A.TXT", "a");
   files_.Put("OPEN.TXT", "0123456789");
   uint16_t open = 0;
@@ -404,7 +486,7 @@ TEST_F(DosFilesTest, FailNextFailsTheChosenOperationAfterTheSkippedOnes) {
   }
 }
 
-TEST_F(DosFilesTest, OnlySuccessfulOperationsCountAsSkippedAndAFaultChangesNothing) {
+TEST_P(DosFilesTest, OnlySuccessfulOperationsCountAsSkippedAndAFaultChangesNothing) {
   files_.Put("A.TXT", "a");
   uint16_t handle = 0;
   files_.FailNext(FileOp::kOpen, 1);
@@ -436,9 +518,11 @@ TEST_F(DosFilesTest, OnlySuccessfulOperationsCountAsSkippedAndAFaultChangesNothi
   EXPECT_FALSE(files_.Exists("OLD.TXT"));
 }
 
-TEST_F(DosFilesTest, TestSidePutsAndGetsFilesByDosName) {
+TEST_P(DosFilesTest, TestSidePutsAndGetsFilesByDosName) {
   files_.Put("music\\disc1\\01.lyr", "la la", kAttrReadOnly);
-  EXPECT_TRUE(fs::exists(Host("MUSIC/DISC1/01.LYR")));
+  if (OnHost()) {
+    EXPECT_TRUE(fs::exists(Host("MUSIC/DISC1/01.LYR")));
+  }
   std::string content;
   ASSERT_TRUE(files_.Get("C:\\MUSIC\\Disc1\\01.LYR", content));
   EXPECT_EQ(content, "la la");
@@ -453,6 +537,119 @@ TEST_F(DosFilesTest, TestSidePutsAndGetsFilesByDosName) {
   EXPECT_THROW(files_.Put("MUSIC", ""), std::invalid_argument);
   EXPECT_THROW(files_.SetAttributes("MISSING.TXT", kAttrReadOnly), std::invalid_argument);
   EXPECT_THROW(files_.MakeDirectory("MUSIC\\DISC1\\01.LYR"), std::invalid_argument);
+}
+
+// Open files hold on to their file: they see what is written, emptied or put there by other
+// means, and keep reading a file that was renamed or deleted.
+TEST_P(DosFilesTest, OpenFilesShareTheirFileAndKeepItWhenItGoes) {
+  files_.Put("GONE.TXT", "abcdef");
+  uint16_t gone = 0;
+  ASSERT_TRUE(files_.Open(V("GONE.TXT"), kOpenReadOnly, 1, gone));
+  char buffer[16];
+  uint16_t done = 0;
+  ASSERT_TRUE(files_.Read(gone, buffer, 2, done));
+  ASSERT_TRUE(files_.Delete(V("GONE.TXT")));
+  ASSERT_TRUE(files_.Read(gone, buffer, sizeof buffer, done));
+  EXPECT_EQ(std::string(buffer, done), "cdef");
+
+  files_.Put("MOVE.TXT", "moved");
+  uint16_t moved = 0;
+  ASSERT_TRUE(files_.Open(V("MOVE.TXT"), kOpenReadOnly, 1, moved));
+  ASSERT_TRUE(files_.Rename(V("MOVE.TXT"), V("MOVED.TXT")));
+  ASSERT_TRUE(files_.Read(moved, buffer, sizeof buffer, done));
+  EXPECT_EQ(std::string(buffer, done), "moved");
+
+  files_.Put("PUT.TXT", "old");
+  uint16_t put = 0;
+  ASSERT_TRUE(files_.Open(V("PUT.TXT"), kOpenReadOnly, 1, put));
+  files_.Put("PUT.TXT", "new content");
+  ASSERT_TRUE(files_.Read(put, buffer, sizeof buffer, done));
+  EXPECT_EQ(std::string(buffer, done), "new content");
+
+  // A file emptied by Create under a handle that stood at 8: reading there gives nothing, and a
+  // write there leaves zeros before it.
+  files_.Put("CUT.TXT", "0123456789");
+  uint16_t cut = 0, again = 0;
+  ASSERT_TRUE(files_.Open(V("CUT.TXT"), kOpenReadWrite, 1, cut));
+  ASSERT_TRUE(files_.Read(cut, buffer, 8, done));
+  ASSERT_TRUE(files_.Create(V("CUT.TXT"), 1, again));
+  ASSERT_TRUE(files_.Write(again, "xy", 2));
+  ASSERT_TRUE(files_.Read(cut, buffer, sizeof buffer, done));
+  EXPECT_EQ(done, 0);
+  ASSERT_TRUE(files_.Write(cut, "!", 1));
+  std::string content;
+  ASSERT_TRUE(files_.Get("CUT.TXT", content));
+  EXPECT_EQ(content, std::string("xy\0\0\0\0\0\0!", 9));
+  ASSERT_TRUE(files_.Write(again, "", 0));  // cut at 2 by the other handle
+  ASSERT_TRUE(files_.Get("CUT.TXT", content));
+  EXPECT_EQ(content, "xy");
+}
+
+TEST_P(DosFilesTest, RemoveAllEmptiesTheDriveAndClosesItsFiles) {
+  files_.Put("SUB\\DEEP\\A.TXT", "a", kAttrReadOnly);
+  files_.Put("B.TXT", "b", kAttrHidden);
+  uint16_t handle = 0;
+  ASSERT_TRUE(files_.Open(V("B.TXT"), kOpenReadOnly, 1, handle));
+  files_.RemoveAll();
+  EXPECT_EQ(files_.OpenFileCount(1), 0);
+  for (const char* name : {"SUB", "SUB\\DEEP", "SUB\\DEEP\\A.TXT", "B.TXT"}) {
+    EXPECT_FALSE(files_.Exists(name)) << name;
+  }
+  if (OnHost()) {
+    EXPECT_TRUE(fs::is_empty(files_.HostFolder()));
+  }
+  files_.Put("SUB\\DEEP\\A.TXT", "again");
+  uint8_t attributes = 0xFF;
+  ASSERT_TRUE(files_.Attributes(V("SUB\\DEEP\\A.TXT"), attributes));
+  EXPECT_EQ(attributes, 0) << "the attributes went with the files";
+  EXPECT_EQ(ReadAll("sub\\deep\\a.txt"), "again");
+}
+
+TEST_P(DosFilesTest, PowerOnClosesFilesAndDisarmsFaultsButKeepsTheFiles) {
+  files_.Put("KEEP.TXT", "kept", kAttrHidden);
+  uint16_t handle = 0;
+  ASSERT_TRUE(files_.Create(V("NEW.TXT"), 1, handle));
+  files_.SetFreeSpace(0);
+  files_.FailNext(FileOp::kOpen);
+  files_.PowerOn();
+  EXPECT_EQ(files_.OpenFileCount(1), 0);
+  EXPECT_FALSE(files_.FaultPending(FileOp::kOpen));
+  EXPECT_EQ(ReadAll("KEEP.TXT"), "kept");
+  uint8_t attributes = 0;
+  ASSERT_TRUE(files_.Attributes(V("KEEP.TXT"), attributes));
+  EXPECT_EQ(attributes, kAttrHidden);
+  ASSERT_TRUE(files_.Open(V("NEW.TXT"), kOpenWriteOnly, 1, handle));
+  EXPECT_TRUE(files_.Write(handle, "room again", 10)) << "no limit on free space";
+}
+
+struct FileReader {
+  std::string read;
+  void Main() {
+    PcFile file{};
+    char buffer[64];
+    uint16_t done = 0;
+    PcSetFileMode(kOpenReadOnly);
+    if (!PcOpenFile(TextView{"zor.ini", 7}, file)) return;
+    while (PcReadFile(file, buffer, sizeof buffer, done) && done > 0) read.append(buffer, done);
+    PcCloseFile(file);
+  }
+};
+
+TEST(MemoryDriveTest, AMachineWithDriveCInMemoryHasNoHostFolderAndKeepsItsFilesAcrossReset) {
+  MachineOptions options;
+  options.driveCInMemory = true;
+  Machine pc(options);
+  EXPECT_EQ(pc.DriveC(), "");
+  EXPECT_EQ(pc.Dos().Files().HostFolder(), "");
+  pc.Dos().Files().Put("ZOR.INI", "[LCD]\r\n", kAttrReadOnly);
+  pc.Reset();
+  FileReader& reader = pc.Begin<FileReader>("");
+  reader.Main();
+  EXPECT_EQ(reader.read, "[LCD]\r\n") << "a program reads the file through DOS";
+  pc.End();
+  uint8_t attributes = 0;
+  ASSERT_TRUE(pc.Dos().Files().Attributes(V("ZOR.INI"), attributes));
+  EXPECT_EQ(attributes, kAttrReadOnly);
 }
 
 }  // namespace

@@ -1,0 +1,107 @@
+// Drive C: in memory: a table of entries by DOS path, files as shared byte strings.
+#include "pc/sim/memory_drive.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sim {
+
+DriveStorage::Entry MemoryDrive::Find(const std::string& folder, const std::string& dosName) const {
+  Entry found;
+  found.place = folder.empty() ? dosName : folder + "\\" + dosName;
+  auto it = nodes_.find(found.place);
+  if (it != nodes_.end()) found.kind = it->second.bytes ? Kind::kFile : Kind::kDirectory;
+  return found;
+}
+
+void MemoryDrive::MakeDirectory(const std::string& place) {
+  nodes_.emplace(place, Node{});
+}
+
+int MemoryDrive::AddOpenFile(Bytes bytes) {
+  auto free = std::find_if(open_.begin(), open_.end(), [](const OpenFile& f) { return !f.bytes; });
+  if (free == open_.end()) free = open_.insert(open_.end(), OpenFile{});
+  *free = OpenFile{std::move(bytes), 0};
+  return int(free - open_.begin());
+}
+
+int MemoryDrive::Open(const std::string& place, uint8_t /*mode: DosFiles keeps to it*/) {
+  auto it = nodes_.find(place);
+  if (it == nodes_.end() || !it->second.bytes) return -1;
+  return AddOpenFile(it->second.bytes);
+}
+
+int MemoryDrive::Create(const std::string& place) {
+  Bytes& bytes = nodes_[place].bytes;
+  if (bytes) {
+    bytes->clear();  // the file's other open files see it emptied, as on a host
+  } else {
+    bytes = std::make_shared<std::string>();
+  }
+  return AddOpenFile(bytes);
+}
+
+int32_t MemoryDrive::Read(int file, void* buffer, uint16_t count) {
+  OpenFile& open = open_[size_t(file)];
+  const std::string& bytes = *open.bytes;
+  const size_t got =
+      open.position < bytes.size() ? std::min<size_t>(count, bytes.size() - open.position) : 0;
+  std::memcpy(buffer, bytes.data() + open.position, got);
+  open.position += got;
+  return int32_t(got);
+}
+
+bool MemoryDrive::Write(int file, const void* data, uint16_t count) {
+  OpenFile& open = open_[size_t(file)];
+  std::string& bytes = *open.bytes;
+  // Past the end (another open file cut it) the gap reads as zeros, as in a host file.
+  if (bytes.size() < open.position + count) bytes.resize(open.position + count);
+  std::memcpy(bytes.data() + open.position, data, count);
+  open.position += count;
+  return true;
+}
+
+bool MemoryDrive::CutAtPosition(int file) {
+  OpenFile& open = open_[size_t(file)];
+  open.bytes->resize(open.position);
+  return true;
+}
+
+void MemoryDrive::Close(int file) {
+  open_[size_t(file)] = OpenFile{};
+}
+
+void MemoryDrive::Remove(const std::string& place) {
+  nodes_.erase(place);
+}
+
+void MemoryDrive::Rename(const std::string& from, const std::string& to) {
+  auto node = nodes_.extract(from);
+  node.key() = to;
+  nodes_.insert(std::move(node));
+}
+
+void MemoryDrive::Store(const std::string& place, const std::string& content) {
+  Bytes& bytes = nodes_[place].bytes;
+  if (bytes) {
+    *bytes = content;  // open files of the file read the new content, as on a host
+  } else {
+    bytes = std::make_shared<std::string>(content);
+  }
+}
+
+std::string MemoryDrive::Load(const std::string& place) const {
+  auto it = nodes_.find(place);
+  return it == nodes_.end() || !it->second.bytes ? std::string() : *it->second.bytes;
+}
+
+void MemoryDrive::RemoveAll() {
+  nodes_.clear();
+}
+
+const std::string& MemoryDrive::HostFolder() const {
+  static const std::string kNone;
+  return kNone;
+}
+
+}  // namespace sim
