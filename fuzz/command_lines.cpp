@@ -34,8 +34,7 @@ const char kZorIni[] =
 // it: libFuzzer runs an input again to look for leaks whenever it ends with more allocations than
 // releases.
 struct Bench {
-  sim::Machine pc{
-      sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 60 * sim::kSecond}};
+  sim::Machine pc{sim::MachineOptions{.driveCInMemory = true, .stallLimit = 60 * sim::kSecond}};
   dev::FeLcd lcd;
   dev::GamepadAdapter pad{pc.Uart(2)};
   dev::SwitchBox box3{pc.Uart(3)};
@@ -56,7 +55,7 @@ void RunWhole(const std::string& commandLine) {
   for (int i = 0; i < 3; ++i) pc.Keyboard().Type(kEsc);
   pc.Run<Program>(commandLine);
   pc.Reset();
-  fuzz::ClearMemoryFolder();
+  pc.Dos().Files().RemoveAll();
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // puts the machine back to it as it ends, so that what the input allocated is freed within it:
   // libFuzzer runs an input again to look for leaks whenever it ends with more allocations
   // than releases.
-  static sim::Machine* pc = new sim::Machine(
-      sim::MachineOptions{.driveC = fuzz::MemoryFolder(), .stallLimit = 3 * sim::kSecond});
+  static sim::Machine* pc =
+      new sim::Machine(sim::MachineOptions{.driveCInMemory = true, .stallLimit = 3 * sim::kSecond});
   static dev::GamepadAdapter* adapter = new dev::GamepadAdapter(pc->Uart(2));
   (void)adapter;
   if (RunZorcfg(*pc, fuzz::Parts(data, size, 4))) {
@@ -154,6 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc->End();
   }
   pc->Reset();
-  fuzz::ClearMemoryFolder();
+  pc->Dos().Files().RemoveAll();
   return 0;
 }

@@ -1,14 +1,12 @@
 // What the fuzz targets share: one simulated PC for the whole process, a program run begun once
-// and kept for every input, files put on drive C:, and inputs cut into parts.
+// and kept for every input, files put on its drive C: in memory, and inputs cut into parts.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "pc/sim/dos.h"
@@ -17,34 +15,11 @@
 
 namespace fuzz {
 
-// A fresh folder for drive C: in memory (/dev/shm) where the host has one, so that the files
-// written for each input never reach a disk; removed when the process ends. Empty: the
-// machine's own temporary folder.
-inline std::string MemoryFolder() {
-  static std::string folder;
-  char pattern[] = "/dev/shm/zor-fuzz-XXXXXX";
-  if (folder.empty() && mkdtemp(pattern) != nullptr) {
-    folder = pattern;
-    atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    });
-  }
-  return folder;
-}
-
-// Empties MemoryFolder(), so that a whole-program run starts from the files it is given.
-inline void ClearMemoryFolder() {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(MemoryFolder(), ignored)) {
-    std::filesystem::remove_all(entry.path(), ignored);
-  }
-}
-
 // The machine of the unit targets, built on first use and kept: building one per input would
-// cost more than the units themselves.
+// cost more than the units themselves. Its drive C: is in memory, so that the files written for
+// each input cost no system call.
 inline sim::Machine& Pc() {
-  static sim::Machine* pc = new sim::Machine(sim::MachineOptions{.driveC = MemoryFolder()});
+  static sim::Machine* pc = new sim::Machine(sim::MachineOptions{.driveCInMemory = true});
   return *pc;
 }
 
