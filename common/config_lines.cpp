@@ -85,7 +85,7 @@ bool HeaderName(TextView header, TextView& name) {
 bool ConfigLineReader::Open(TextView name) {
   section_ = kNoSection;
   seenSections_ = 0;
-  return FileExists(name) && file_.TextOpen(name);
+  return file_.TextOpen(name);  // a missing file does not open
 }
 
 bool ConfigLineReader::NextLine() {

@@ -143,7 +143,7 @@ TEST(Startup, UnreadableConfigurationEndsTheStartUpWithAnErrorReport) {
     sim::FileOp op;
     int skip;
   } cases[] = {
-      {"open", sim::FileOp::kOpen, 2},  // the existence tests open it first
+      {"open", sim::FileOp::kOpen, 1},  // the existence test opens it first
       {"read", sim::FileOp::kRead, 1},
   };
   for (const auto& c : cases) {
