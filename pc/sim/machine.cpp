@@ -185,9 +185,10 @@ Nanos Machine::NextStop() const {
 // where Spend would not have caught up with anything.
 void Machine::SkipPollingTurns() {
   if (interruptsEnabled_ && pic_->HasDeliverable()) return;  // the next Spend delivers it
-  const Nanos turn = pollWatch_.TurnTime();
   const Nanos stop = NextStop();
-  if (turn == 0 || stop == kNever || stop <= Now()) return;
+  if (stop == kNever || stop <= Now()) return;
+  const Nanos turn = pollWatch_.TurnTime();
+  if (turn == 0) return;
   const Nanos turns = (stop - 1 - Now()) / turn;
   if (turns == 0) return;
   scheduler_.Pass(turns * turn);

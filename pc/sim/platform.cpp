@@ -37,13 +37,12 @@ Machine& PcForRead(sim::Nanos cost) {
 
 // The registers before and after a call that changed nothing else, as one value to compare.
 uint64_t RegistersSeen(const Regs& in, const Regs& out) {
-  uint64_t hash = 0xCBF29CE484222325u;
-  for (const Regs* regs : {&in, &out}) {
-    for (uint16_t word : {regs->ax, regs->bx, regs->cx, regs->dx, regs->si, regs->di, regs->bp,
-                          regs->ds, regs->es, regs->flags}) {
-      hash = (hash ^ word) * 0x100000001B3u;
-    }
-  }
+  static_assert(sizeof(Regs) == 20, "ten words");
+  uint64_t words[6] = {};
+  std::memcpy(&words[0], &in, sizeof in);
+  std::memcpy(&words[3], &out, sizeof out);
+  uint64_t hash = 0;
+  for (const uint64_t word : words) hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
   return hash;
 }
 

@@ -58,8 +58,8 @@ class PollWatch {
   static constexpr uint32_t kShortestWindow =
       32;  // reads that must repeat, and four turns at least
   static constexpr uint32_t kTurnsSeen = 4;
-  static constexpr uint32_t kShortestStreak = 64;
-  static constexpr uint32_t kLookEvery = 8;  // a power of two
+  static constexpr uint32_t kShortestStreak = 40;  // the shortest window and a few turns
+  static constexpr uint32_t kLookEvery = 8;        // a power of two
   static_assert(kLongestPeriod * (kTurnsSeen + 1) <= kSize);
 
   Read reads_[kSize]{};
