@@ -97,10 +97,17 @@ void Bios::SetTextMode(uint8_t mode, bool rows50) {
   machine_.WriteByte(Bda(offsetof(BiosDataArea, modeControl)), lastModeControl_);
   machine_.WriteByte(Bda(offsetof(BiosDataArea, videoRows)), uint8_t(rows - 1));
   machine_.WriteWord(Bda(offsetof(BiosDataArea, charHeight)), rows50 ? 8 : 16);
-  const uint16_t segment = mode == 7 ? kMonoTextSegment : kColorTextSegment;
-  for (uint32_t cell = 0; cell < 80u * rows; ++cell) {
-    machine_.WriteWord(uint32_t(segment) * 16 + cell * 2, 0x0720);
+  // Every cell a space, light grey on black: one row made here and copied to each row.
+  uint8_t blankRow[80 * 2];
+  for (size_t i = 0; i < sizeof blankRow; i += 2) {
+    blankRow[i] = ' ';
+    blankRow[i + 1] = 0x07;
   }
+  const uint16_t segment = mode == 7 ? kMonoTextSegment : kColorTextSegment;
+  for (uint16_t row = 0; row < rows; ++row) {
+    std::memcpy(machine_.At(segment, uint16_t(row * sizeof blankRow)), blankRow, sizeof blankRow);
+  }
+  machine_.NoteChange();
   machine_.Console().ResetWindow();
 }
 
