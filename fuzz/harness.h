@@ -17,9 +17,11 @@ namespace fuzz {
 
 // The machine of the unit targets, built on first use and kept: building one per input would
 // cost more than the units themselves. Its drive C: is in memory, so that the files written for
-// each input cost no system call.
+// each input cost no system call. No unit waits for anything, so the watch for polling loops,
+// which every memory read would feed, stays off.
 inline sim::Machine& Pc() {
-  static sim::Machine* pc = new sim::Machine(sim::MachineOptions{.driveCInMemory = true});
+  static sim::Machine* pc =
+      new sim::Machine(sim::MachineOptions{.driveCInMemory = true, .fastForwardPolling = false});
   return *pc;
 }
 
