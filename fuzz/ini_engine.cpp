@@ -33,6 +33,17 @@ std::string Read(IniEngine& ini, const std::string& section, const std::string& 
   return std::string(value.cells, value.length);
 }
 
+// Each input starts on a drive with the file and an older backup, which the save replaces, and
+// ends with the drive emptied: what the input wrote is freed within it, so libFuzzer counts as
+// many frees as allocations and does not run the input again to look for a leak.
+struct Drive {
+  explicit Drive(const std::string& file) {
+    fuzz::Put("ZOR.INI", file);
+    fuzz::Put("ZOR.BAK", "[OLD]\r\n");
+  }
+  ~Drive() { fuzz::Pc().Dos().Files().RemoveAll(); }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniEngine& ini = host.ini;
   FuzzedDataProvider input(data, size);
   ini.IniDropCache();
-  fuzz::Put("ZOR.INI", input.ConsumeRandomLengthString(4096));
+  const Drive drive(input.ConsumeRandomLengthString(4096));
   std::vector<std::pair<std::string, std::string>> looked;  // every section and key named
   while (input.remaining_bytes() > 0) {
     const uint8_t kind = input.ConsumeIntegralInRange<uint8_t>(0, 3);
