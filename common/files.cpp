@@ -53,11 +53,16 @@ bool TextFile::TextReadChar(char& c) {
   return true;
 }
 
+// The buffered bytes are taken in one loop; TextEof is asked only when the buffer is used up or
+// holds a Ctrl-Z, which it then takes as the end.
 void TextFile::TextReadLine(Line& line) {
   line.Clear();
-  char c;
-  while (TextReadChar(c) && c != '\n') {
-    if (c != '\r') line.Append(c);
+  while (!TextEof()) {
+    while (next_ < filled_ && buffer_[next_] != uint8_t(kTextEnd)) {
+      const char c = char(buffer_[next_++]);
+      if (c == '\n') return;
+      if (c != '\r') line.Append(c);
+    }
   }
 }
 
