@@ -36,14 +36,17 @@ DosFiles::~DosFiles() {
 
 DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) const {
   Located result;
-  std::optional<std::vector<std::string>> components = SplitDosPath(name);
-  if (!components || components->empty()) {
+  std::optional<std::string> path = DosPath(name);
+  if (!path) {
     result.error = kDosPathNotFound;
     return result;
   }
+  result.key = std::move(*path);
+  const std::string_view key = result.key;
   std::string folder = storage_->Root();
-  for (size_t i = 0; i + 1 < components->size(); ++i) {
-    DriveStorage::Entry entry = storage_->Find(folder, (*components)[i]);
+  size_t start = 0;
+  for (size_t end = key.find('\\'); end != key.npos; start = end + 1, end = key.find('\\', start)) {
+    DriveStorage::Entry entry = storage_->Find(folder, key.substr(start, end - start));
     if (entry.kind == Kind::kMissing && !entry.blocked && makeDirectories) {
       storage_->MakeDirectory(entry.place);
       entry.kind = Kind::kDirectory;
@@ -53,10 +56,8 @@ DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) 
       return result;
     }
     folder = std::move(entry.place);
-    result.key += (*components)[i] + "\\";
   }
-  result.key += components->back();
-  result.entry = storage_->Find(folder, components->back());
+  result.entry = storage_->Find(folder, key.substr(start));
   return result;
 }
 

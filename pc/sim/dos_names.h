@@ -4,18 +4,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace sim {
 
 // `text` with its small ASCII letters made capitals, as DOS compares and stores names.
-std::string UpperCase(std::string text);
+std::string UpperCase(std::string_view text);
 
-// The components of a DOS path counted from the root of C: (there is no current directory but
-// the root), each as DOS stores it (upper case, base cut to 8 and extension to 3 characters),
-// with "." and ".." taken out. Nothing for a name DOS cannot use (no base, a second dot, a
-// wildcard or another reserved character, an empty component, another drive) or one that would
-// leave C:.
-std::optional<std::vector<std::string>> SplitDosPath(std::string_view name);
+// A DOS path as DOS stores it: its components counted from the root of C: (there is no current
+// directory but the root), each in upper case with its base cut to 8 and its extension to 3
+// characters, "." and ".." taken out, joined by "\" ("SUB\ZOR.INI"). Nothing for a name DOS
+// cannot use (no base, a second dot, a wildcard or another reserved character, an empty
+// component, another drive, no component at all) or one that would leave C:.
+std::optional<std::string> DosPath(std::string_view name);
 
 }  // namespace sim

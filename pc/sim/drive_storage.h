@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sim {
 
@@ -27,7 +28,7 @@ class DriveStorage {
   virtual ~DriveStorage() = default;
 
   virtual std::string Root() const = 0;
-  virtual Entry Find(const std::string& folder, const std::string& dosName) const = 0;
+  virtual Entry Find(const std::string& folder, std::string_view dosName) const = 0;
   virtual void MakeDirectory(const std::string& place) = 0;
 
   // Open files are numbered by the storage; -1 when the file cannot be opened. Open takes an

@@ -28,7 +28,7 @@ HostFolderDrive::HostFolderDrive(std::string folder) : folder_(std::move(folder)
 }
 
 DriveStorage::Entry HostFolderDrive::Find(const std::string& folder,
-                                          const std::string& dosName) const {
+                                          std::string_view dosName) const {
   Entry found;
   std::optional<fs::path> path;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {

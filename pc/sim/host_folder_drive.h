@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pc/sim/drive_storage.h"
 
@@ -16,7 +17,7 @@ class HostFolderDrive : public DriveStorage {
   explicit HostFolderDrive(std::string folder);  // made if missing
 
   std::string Root() const override { return folder_; }
-  Entry Find(const std::string& folder, const std::string& dosName) const override;
+  Entry Find(const std::string& folder, std::string_view dosName) const override;
   void MakeDirectory(const std::string& place) override;
   int Open(const std::string& place, uint8_t mode) override;
   int Create(const std::string& place) override;

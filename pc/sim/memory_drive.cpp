@@ -6,16 +6,30 @@
 
 namespace sim {
 
-DriveStorage::Entry MemoryDrive::Find(const std::string& folder, const std::string& dosName) const {
+DriveStorage::Entry MemoryDrive::Find(const std::string& folder, std::string_view dosName) const {
   Entry found;
-  found.place = folder.empty() ? dosName : folder + "\\" + dosName;
+  found.place = folder;
+  if (!folder.empty()) found.place += '\\';
+  found.place += dosName;
   auto it = nodes_.find(found.place);
-  if (it != nodes_.end()) found.kind = it->second.bytes ? Kind::kFile : Kind::kDirectory;
+  if (it == nodes_.end()) return found;
+  if (it->second.state == State::kFile) found.kind = Kind::kFile;
+  if (it->second.state == State::kDirectory) found.kind = Kind::kDirectory;
   return found;
 }
 
 void MemoryDrive::MakeDirectory(const std::string& place) {
-  nodes_.emplace(place, Node{});
+  nodes_[place] = Node{State::kDirectory, nullptr};
+}
+
+const MemoryDrive::Bytes& MemoryDrive::NewFile(const std::string& place) {
+  Node& node = nodes_[place];
+  if (node.state != State::kFile && (!node.bytes || node.bytes.use_count() > 1)) {
+    node.bytes = std::make_shared<std::string>();  // the old bytes stay with their open files
+  }
+  node.state = State::kFile;
+  node.bytes->clear();  // an existing file's open files see it emptied, as on a host
+  return node.bytes;
 }
 
 int MemoryDrive::AddOpenFile(Bytes bytes) {
@@ -27,18 +41,12 @@ int MemoryDrive::AddOpenFile(Bytes bytes) {
 
 int MemoryDrive::Open(const std::string& place, uint8_t /*mode: DosFiles keeps to it*/) {
   auto it = nodes_.find(place);
-  if (it == nodes_.end() || !it->second.bytes) return -1;
+  if (it == nodes_.end() || it->second.state != State::kFile) return -1;
   return AddOpenFile(it->second.bytes);
 }
 
 int MemoryDrive::Create(const std::string& place) {
-  Bytes& bytes = nodes_[place].bytes;
-  if (bytes) {
-    bytes->clear();  // the file's other open files see it emptied, as on a host
-  } else {
-    bytes = std::make_shared<std::string>();
-  }
-  return AddOpenFile(bytes);
+  return AddOpenFile(NewFile(place));
 }
 
 int32_t MemoryDrive::Read(int file, void* buffer, uint16_t count) {
@@ -72,27 +80,27 @@ void MemoryDrive::Close(int file) {
 }
 
 void MemoryDrive::Remove(const std::string& place) {
-  nodes_.erase(place);
+  nodes_[place].state = State::kGone;
 }
 
 void MemoryDrive::Rename(const std::string& from, const std::string& to) {
-  auto node = nodes_.extract(from);
-  node.key() = to;
-  nodes_.insert(std::move(node));
+  Node& source = nodes_[from];
+  std::swap(source, nodes_[to]);  // the target was missing or gone: its bytes stay at `from`
+  source.state = State::kGone;
 }
 
 void MemoryDrive::Store(const std::string& place, const std::string& content) {
-  Bytes& bytes = nodes_[place].bytes;
-  if (bytes) {
-    *bytes = content;  // open files of the file read the new content, as on a host
+  Node& node = nodes_[place];
+  if (node.state == State::kFile) {
+    *node.bytes = content;  // open files of the file read the new content, as on a host
   } else {
-    bytes = std::make_shared<std::string>(content);
+    *NewFile(place) = content;
   }
 }
 
 std::string MemoryDrive::Load(const std::string& place) const {
   auto it = nodes_.find(place);
-  return it == nodes_.end() || !it->second.bytes ? std::string() : *it->second.bytes;
+  return it == nodes_.end() || it->second.state != State::kFile ? std::string() : *it->second.bytes;
 }
 
 void MemoryDrive::RemoveAll() {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,10 +14,16 @@ namespace sim {
 // Places are DOS paths from the root ("" is the root, "MUSIC\DISC1.TXT" a file), so each name
 // has one spelling and nothing blocks one. A file's bytes are shared by its open files, which
 // keep them after the file is removed, as a host file's descriptors do.
+//
+// A removed file stays in the table as gone, with its bytes, and the next file of that name or
+// renamed to it takes them over: a save's usual round (NAME.TMP written, NAME.BAK removed, two
+// renames) then allocates nothing on the host. The fuzz targets rely on that: libFuzzer runs
+// every input that allocates more than it frees again, under a leak check that costs far more
+// than the input.
 class MemoryDrive : public DriveStorage {
  public:
   std::string Root() const override { return ""; }
-  Entry Find(const std::string& folder, const std::string& dosName) const override;
+  Entry Find(const std::string& folder, std::string_view dosName) const override;
   void MakeDirectory(const std::string& place) override;
   int Open(const std::string& place, uint8_t mode) override;
   int Create(const std::string& place) override;
@@ -33,15 +40,18 @@ class MemoryDrive : public DriveStorage {
 
  private:
   using Bytes = std::shared_ptr<std::string>;
-  // A directory has no bytes.
+  enum class State : uint8_t { kFile, kDirectory, kGone };
   struct Node {
-    Bytes bytes;
+    State state = State::kGone;
+    Bytes bytes;  // a file's, or a gone file's kept for the next one; none for a directory
   };
   struct OpenFile {
     Bytes bytes;  // none: the number is free
     size_t position = 0;
   };
 
+  // The file at `place` made or emptied, with bytes that no open file of an earlier one holds.
+  const Bytes& NewFile(const std::string& place);
   int AddOpenFile(Bytes bytes);
 
   std::unordered_map<std::string, Node> nodes_;  // every entry but the root, by place

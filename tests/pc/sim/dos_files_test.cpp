@@ -549,15 +549,29 @@ TEST_P(DosFilesTest, OpenFilesShareTheirFileAndKeepItWhenItGoes) {
   uint16_t done = 0;
   ASSERT_TRUE(files_.Read(gone, buffer, 2, done));
   ASSERT_TRUE(files_.Delete(V("GONE.TXT")));
+  uint16_t again = 0;
+  ASSERT_TRUE(files_.Create(V("GONE.TXT"), 1, again));  // a new file of the same name
+  ASSERT_TRUE(files_.Write(again, "other", 5));
   ASSERT_TRUE(files_.Read(gone, buffer, sizeof buffer, done));
   EXPECT_EQ(std::string(buffer, done), "cdef");
 
+  // A file renamed onto the name of a removed one that is still open.
+  files_.Put("MOVED.TXT", "earlier");
+  uint16_t earlier = 0;
+  ASSERT_TRUE(files_.Open(V("MOVED.TXT"), kOpenReadOnly, 1, earlier));
+  ASSERT_TRUE(files_.Delete(V("MOVED.TXT")));
   files_.Put("MOVE.TXT", "moved");
   uint16_t moved = 0;
   ASSERT_TRUE(files_.Open(V("MOVE.TXT"), kOpenReadOnly, 1, moved));
   ASSERT_TRUE(files_.Rename(V("MOVE.TXT"), V("MOVED.TXT")));
   ASSERT_TRUE(files_.Read(moved, buffer, sizeof buffer, done));
   EXPECT_EQ(std::string(buffer, done), "moved");
+  ASSERT_TRUE(files_.Read(earlier, buffer, sizeof buffer, done));
+  EXPECT_EQ(std::string(buffer, done), "earlier");
+  EXPECT_FALSE(files_.Exists("MOVE.TXT"));
+  std::string content;
+  ASSERT_TRUE(files_.Get("GONE.TXT", content));
+  EXPECT_EQ(content, "other");
 
   files_.Put("PUT.TXT", "old");
   uint16_t put = 0;
@@ -569,18 +583,17 @@ TEST_P(DosFilesTest, OpenFilesShareTheirFileAndKeepItWhenItGoes) {
   // A file emptied by Create under a handle that stood at 8: reading there gives nothing, and a
   // write there leaves zeros before it.
   files_.Put("CUT.TXT", "0123456789");
-  uint16_t cut = 0, again = 0;
+  uint16_t cut = 0, empty = 0;
   ASSERT_TRUE(files_.Open(V("CUT.TXT"), kOpenReadWrite, 1, cut));
   ASSERT_TRUE(files_.Read(cut, buffer, 8, done));
-  ASSERT_TRUE(files_.Create(V("CUT.TXT"), 1, again));
-  ASSERT_TRUE(files_.Write(again, "xy", 2));
+  ASSERT_TRUE(files_.Create(V("CUT.TXT"), 1, empty));
+  ASSERT_TRUE(files_.Write(empty, "xy", 2));
   ASSERT_TRUE(files_.Read(cut, buffer, sizeof buffer, done));
   EXPECT_EQ(done, 0);
   ASSERT_TRUE(files_.Write(cut, "!", 1));
-  std::string content;
   ASSERT_TRUE(files_.Get("CUT.TXT", content));
   EXPECT_EQ(content, std::string("xy\0\0\0\0\0\0!", 9));
-  ASSERT_TRUE(files_.Write(again, "", 0));  // cut at 2 by the other handle
+  ASSERT_TRUE(files_.Write(empty, "", 0));  // cut at 2 by the other handle
   ASSERT_TRUE(files_.Get("CUT.TXT", content));
   EXPECT_EQ(content, "xy");
 }
