@@ -206,8 +206,27 @@ void IniEngine::IniDropCache() {
 
 // ---- Lookups ----
 
-// Only header lines are read whole; of the others the scan reads the first character.
 bool IniEngine::FindSection(TextView section, SectionBounds& bounds) {
+  SectionLookup& last = lastSection_;
+  if (last.valid && last.changes == cache_.Changes() &&
+      SameIgnoringCase(last.name.View(), section)) {
+    bounds = last.bounds;
+    return last.found != 0;
+  }
+  const bool found = ScanForSection(section, bounds);
+  if (section.length <= IniText::kCapacity) {
+    last.valid = 1;
+    last.found = found ? 1 : 0;
+    last.changes = cache_.Changes();
+    last.bounds = bounds;
+    last.name.Assign(section);
+  }
+  return found;
+}
+
+// Only header lines are read whole; of the others the scan reads the first character.
+bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
+  bounds = SectionBounds{cache_.End(), cache_.End()};
   IniText line;
   char first = 0;
   uint16_t offset = 0;

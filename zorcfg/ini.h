@@ -69,6 +69,15 @@ class IniEngine {
     uint16_t header;  // offset of the header line in the cache
     uint16_t end;     // offset of the next header line, or the end of the cache
   };
+  // The last section looked up and what the lookup found, while the cache has not changed since
+  // (changes): the reads of one section's keys in a row scan the cache for it once.
+  struct SectionLookup {
+    uint8_t valid;
+    uint8_t found;
+    uint32_t changes;
+    SectionBounds bounds;
+    IniText name;
+  };
   using BaseName = BoundedString<8>;
   using FileName = BoundedString<12>;
 
@@ -84,6 +93,7 @@ class IniEngine {
   void WriteLine(PcFile file, TextView text);
 
   bool FindSection(TextView section, SectionBounds& bounds);
+  bool ScanForSection(TextView section, SectionBounds& bounds);
   bool FindKey(TextView section, TextView key, uint16_t& offset, IniText& line);
   void SetKey(TextView section, TextView key, TextView value);
   void DeleteKey(TextView section, TextView key);
@@ -94,4 +104,5 @@ class IniEngine {
   IniProblem problem_ = IniProblem::kNone;  // why the cached file cannot be used
   uint8_t writeFailed_ = 0;                 // writing a line of a save failed
   CleanupLink previousCleanup_;             // the link installed before ours, called after the save
+  SectionLookup lastSection_{};
 };

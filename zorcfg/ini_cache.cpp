@@ -14,6 +14,7 @@ uint16_t ParagraphsFor(uint16_t bytes) {
 
 bool IniLineCache::Open() {
   Close();
+  ++changes_;
   segment_ = PcAllocateBlock(ParagraphsFor(kFirstCapacity));
   if (segment_ == 0) return false;
   capacity_ = kFirstCapacity;
@@ -22,6 +23,7 @@ bool IniLineCache::Open() {
 }
 
 void IniLineCache::Close() {
+  ++changes_;
   if (segment_ != 0) PcFreeBlock(segment_);
   segment_ = 0;
   capacity_ = 0;
@@ -45,6 +47,7 @@ bool IniLineCache::Insert(uint16_t offset, TextView text) {
       text.length < IniText::kCapacity ? uint8_t(text.length) : IniText::kCapacity;
   const uint16_t size = uint16_t(1 + length);
   if (uint32_t(used_) + size > capacity_ && !Grow(uint32_t(used_) + size)) return false;
+  ++changes_;
   PcMoveFar(At(uint16_t(offset + size)), At(offset), uint16_t(used_ - offset));
   PcCopyToFar(At(offset), &length, 1);
   PcCopyToFar(At(uint16_t(offset + 1)), text.chars, length);
@@ -53,6 +56,7 @@ bool IniLineCache::Insert(uint16_t offset, TextView text) {
 }
 
 void IniLineCache::Remove(uint16_t offset, uint16_t end) {
+  ++changes_;
   PcMoveFar(At(offset), At(end), uint16_t(used_ - end));
   used_ = uint16_t(used_ - (end - offset));
 }

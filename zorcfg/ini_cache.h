@@ -29,6 +29,9 @@ class IniLineCache {
 
   // The offset just behind the last line: where a line appended at the end goes.
   uint16_t End() const { return used_; }
+  // Counts every opening, closing, insertion and removal: what was found in the cache still
+  // stands while the count is the same.
+  uint32_t Changes() const { return changes_; }
   // Copies the line at `offset` into `line` and returns the offset of the line after it.
   uint16_t Read(uint16_t offset, IniText& line) const;
   // The first character of the line at `offset` (0 for an empty line) and the offset of the line
@@ -47,4 +50,5 @@ class IniLineCache {
   uint16_t segment_ = 0;   // the DOS block; 0 while the cache is closed
   uint16_t capacity_ = 0;  // bytes in the block
   uint16_t used_ = 0;      // bytes of lines, from the block's start
+  uint32_t changes_ = 0;
 };

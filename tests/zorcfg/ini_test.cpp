@@ -233,6 +233,25 @@ TEST_F(IniTest, SettingKeysReplacesTheFirstMatchInPlaceAndAddsMissingOnesAtTheSe
                   "NAME=nill", "", "[LCD]", "NAME=Second", "", "[LCDCFG]", "LINE1=B", "LINE2=A"}));
 }
 
+TEST_F(IniTest, ReadsAfterEachChangeFindTheSectionWhereItNowStands) {
+  Drive().Put("ZOR.INI", Crlf({"[A]", "X=1", "[B]", "Y=2"}));
+  EXPECT_EQ(Read("ZOR", "B", "Y"), "2");
+  EXPECT_EQ(Read("ZOR", "C", "Z"), "<default>");
+  Write("ZOR", "A", "LONGER", "a line that moves [B] further in");
+  EXPECT_EQ(Read("ZOR", "b", "Y"), "2");
+  Write("ZOR", "C", "Z", "3");  // the section missing a moment ago
+  EXPECT_EQ(Read("ZOR", "C", "Z"), "3");
+  Write("ZOR", "A", kNill, kNill);  // [B] moves to the start
+  EXPECT_EQ(Read("ZOR", "B", "Y"), "2");
+  EXPECT_EQ(Read("ZOR", "A", "X"), "<default>");
+  Write("ZOR", "B", kNill, kNill);
+  EXPECT_EQ(Read("ZOR", "B", "Y"), "<default>");
+  EXPECT_EQ(Read("ZOR", "C", "Z"), "3");
+  Drive().Put("ZOR.INI", Crlf({"[B]", "Y=4"}));
+  Ini().IniDropCache();  // the file as it now stands
+  EXPECT_EQ(Read("ZOR", "B", "Y"), "4");
+}
+
 TEST_F(IniTest, DeletionsAndInsertionsBesideAnEmptyLastSection) {
   const std::string start = Crlf({"[A]", "K=1", "", "[B]"});
   struct Case {
