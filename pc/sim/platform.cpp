@@ -46,11 +46,17 @@ uint64_t RegistersSeen(const Regs& in, const Regs& out) {
   return hash;
 }
 
+// The operations on the interrupt flag, told apart when they are noted.
+enum class FlagOperation : uint8_t { kDisable = 1, kEnable, kSaveAndDisable, kRestore };
+
 // The interrupt flag as an operation on it found it and left it.
-void NoteInterruptFlag(Machine& machine, uint8_t operation, bool before) {
-  machine.NoteRead(sim::ReadOf(sim::ReadKind::kInterruptFlag, operation),
+void NoteInterruptFlag(Machine& machine, FlagOperation operation, bool before) {
+  machine.NoteRead(sim::ReadOf(sim::ReadKind::kInterruptFlag, uint32_t(operation)),
                    uint64_t(before) << 1 | uint64_t(machine.InterruptsEnabled()));
 }
+
+// Set in what a far call is noted as, so that it is told apart from a call as an interrupt.
+constexpr uint32_t kFarCallMark = 0x10000;
 
 int CurrentOwner(Machine& machine) {
   return machine.CurrentRun() != nullptr ? machine.CurrentRun()->id : 0;
@@ -71,20 +77,20 @@ void PcDisableInterrupts() {
   Machine& machine = PcForRead(0);
   const bool before = machine.InterruptsEnabled();
   machine.SetInterruptsEnabled(false);
-  NoteInterruptFlag(machine, 1, before);
+  NoteInterruptFlag(machine, FlagOperation::kDisable, before);
 }
 void PcEnableInterrupts() {
   Machine& machine = PcForRead(0);
   const bool before = machine.InterruptsEnabled();
   machine.SetInterruptsEnabled(true);
-  NoteInterruptFlag(machine, 2, before);
+  NoteInterruptFlag(machine, FlagOperation::kEnable, before);
 }
 
 uint16_t PcSaveFlagsAndDisable() {
   Machine& machine = PcForRead(0);
   const bool before = machine.InterruptsEnabled();
   machine.SetInterruptsEnabled(false);
-  NoteInterruptFlag(machine, 3, before);
+  NoteInterruptFlag(machine, FlagOperation::kSaveAndDisable, before);
   return before ? kInterruptFlag : 0;
 }
 
@@ -92,7 +98,7 @@ void PcRestoreFlags(uint16_t flags) {
   Machine& machine = PcForRead(0);
   const bool before = machine.InterruptsEnabled();
   machine.SetInterruptsEnabled((flags & kInterruptFlag) != 0);
-  NoteInterruptFlag(machine, 4, before);
+  NoteInterruptFlag(machine, FlagOperation::kRestore, before);
 }
 
 FarPtr PcGetVector(uint8_t vector) {
@@ -130,7 +136,7 @@ void PcCallFar(FarPtr entry, Regs& regs) {
   Machine& machine = PcForRead(kCallCost);
   const Regs in = regs;
   if (machine.CallEntry(entry, regs, false)) {
-    machine.NoteRead(sim::ReadOf(sim::ReadKind::kHandlerCall, 0x10000u | entry.offset),
+    machine.NoteRead(sim::ReadOf(sim::ReadKind::kHandlerCall, kFarCallMark | entry.offset),
                      RegistersSeen(in, regs));
   }
 }
