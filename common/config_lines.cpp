@@ -27,8 +27,10 @@ char UpperChar(char c) {
   return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
 }
 
-// Whether `text` is the upper-case `name` in any letter case.
+// Whether `text` is the upper-case `name` in any letter case. The first letters are compared
+// before the name is measured: most of the names that a line is held against differ there.
 bool NamesIgnoringCase(TextView text, const char* name) {
+  if (text.length > 0 && UpperChar(text.chars[0]) != name[0]) return false;
   const uint16_t length = uint16_t(strlen(name));
   if (text.length != length) return false;
   for (uint16_t i = 0; i < length; ++i) {
