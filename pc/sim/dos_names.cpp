@@ -2,13 +2,20 @@
 #include "pc/sim/dos_names.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace sim {
 namespace {
 
+// The characters that DOS keeps out of names (the dot parts base and extension). Looked up in a
+// plain loop: a C string search is intercepted, and so slowed, under the sanitizers.
+constexpr std::string_view kReserved = "\"*+,/:;<=>?[\\]|.";
+
 bool IsNameCharacter(char c) {
-  return static_cast<unsigned char>(c) > ' ' && std::strchr("\"*+,/:;<=>?[\\]|.", c) == nullptr;
+  if (static_cast<unsigned char>(c) <= ' ') return false;
+  for (char reserved : kReserved) {
+    if (c == reserved) return false;
+  }
+  return true;
 }
 
 bool AreNameCharacters(std::string_view text) {
@@ -54,6 +61,7 @@ std::optional<std::string> DosPath(std::string_view name) {
   }
   if (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
   std::string path;
+  path.reserve(name.size());
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
