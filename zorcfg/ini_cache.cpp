@@ -36,9 +36,12 @@ uint16_t IniLineCache::Read(uint16_t offset, IniText& line) const {
   return uint16_t(offset + 1 + line.length);
 }
 
+// The length byte and the first character in one word read: no line is empty (every line the
+// engine stores holds at least a key's "=" or a header's "["), so the word lies inside the lines.
 uint16_t IniLineCache::Skim(uint16_t offset, char& first) const {
-  const uint8_t length = PcPeekByte(segment_, offset);
-  first = length > 0 ? char(PcPeekByte(segment_, uint16_t(offset + 1))) : '\0';
+  const uint16_t start = PcPeekWord(segment_, offset);
+  const uint8_t length = LowByte(start);
+  first = length > 0 ? char(HighByte(start)) : '\0';
   return uint16_t(offset + 1 + length);
 }
 
