@@ -82,35 +82,33 @@ uint8_t Console::WhereY() const {
   return uint8_t(CursorRow0() - top_ + 1);
 }
 
-void Console::ClearScreen() {
-  for (uint8_t row = top_; row <= bottom_; ++row) {
-    for (uint8_t column = left_; column <= right_; ++column) {
-      machine_.WriteByte(CellAddress(column, row), ' ');
-      machine_.WriteByte(CellAddress(column, row) + 1, attribute_);
-    }
+// The cells of a row lie one after the other, so a row's first address is looked up once.
+void Console::BlankCells(uint8_t row0, uint8_t first0, uint8_t last0) {
+  uint32_t address = CellAddress(first0, row0);
+  for (uint16_t column = first0; column <= last0; ++column, address += 2) {
+    machine_.WriteByte(address, ' ');
+    machine_.WriteByte(address + 1, attribute_);
   }
+}
+
+void Console::ClearScreen() {
+  for (uint8_t row = top_; row <= bottom_; ++row) BlankCells(row, left_, right_);
   SetCursor0(left_, top_);
 }
 
 void Console::ClearToLineEnd() {
-  const uint8_t row = CursorRow0();
-  for (uint8_t column = CursorColumn0(); column <= right_; ++column) {
-    machine_.WriteByte(CellAddress(column, row), ' ');
-    machine_.WriteByte(CellAddress(column, row) + 1, attribute_);
-  }
+  BlankCells(CursorRow0(), CursorColumn0(), right_);
 }
 
 void Console::ScrollWindowUp() {
   for (uint8_t row = top_; row < bottom_; ++row) {
-    for (uint8_t column = left_; column <= right_; ++column) {
-      machine_.WriteWord(CellAddress(column, row),
-                         machine_.ReadWord(CellAddress(column, uint8_t(row + 1))));
+    uint32_t to = CellAddress(left_, row);
+    uint32_t from = CellAddress(left_, uint8_t(row + 1));
+    for (uint16_t column = left_; column <= right_; ++column, to += 2, from += 2) {
+      machine_.WriteWord(to, machine_.ReadWord(from));
     }
   }
-  for (uint8_t column = left_; column <= right_; ++column) {
-    machine_.WriteByte(CellAddress(column, bottom_), ' ');
-    machine_.WriteByte(CellAddress(column, bottom_) + 1, attribute_);
-  }
+  BlankCells(bottom_, left_, right_);
 }
 
 void Console::NewLine() {

@@ -45,6 +45,8 @@ class Console {
 
  private:
   uint32_t CellAddress(uint8_t column0, uint8_t row0) const;
+  // Spaces in the current attribute into the cells of row0 from column first0 to last0.
+  void BlankCells(uint8_t row0, uint8_t first0, uint8_t last0);
   void PutChar(uint8_t c);
   void NewLine();
   void ScrollWindowUp();
