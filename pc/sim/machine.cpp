@@ -58,15 +58,14 @@ Machine::Machine(MachineOptions options)
     files_ = std::make_unique<DosFiles>(std::make_unique<HostFolderDrive>(driveC_));
   }
   current_ = this;
-  pic_ = std::make_unique<Pic8259Pair>();
   keyboard_ = std::make_unique<KeyboardController>(*this);
   console_ = std::make_unique<sim::Console>(*this);
   bios_ = std::make_unique<sim::Bios>(*this);
   dos_ = std::make_unique<sim::Dos>(*this, *files_);
-  MapPorts(0x20, 0x21, pic_.get());
+  MapPorts(0x20, 0x21, &pic_);
   MapPorts(0x60, 0x60, keyboard_.get());
   MapPorts(0x64, 0x64, keyboard_.get());
-  MapPorts(0xA0, 0xA1, pic_.get());
+  MapPorts(0xA0, 0xA1, &pic_);
   MapPorts(0x3B8, 0x3B8, bios_.get());
   MapPorts(0x3D8, 0x3D8, bios_.get());
   for (int i = 0; i < 4; ++i) {
@@ -97,7 +96,7 @@ void Machine::Reset() {
   lastHeapHighWater_ = 0;
   lastRuntimeError_.clear();
   scheduler_.Reset();
-  deadline_ = ~Nanos(0);
+  SetDeadline(kNever);
   interruptsEnabled_ = true;
   pollWatch_ = PollWatch{};
   servedReadOnly_ = false;
@@ -106,7 +105,7 @@ void Machine::Reset() {
   arena_.Reset();
   MarkUsable(memory_.get(), kMemorySize);
   std::memset(memory_.get(), 0, kMemorySize);
-  pic_->Reset();
+  pic_.Reset();
   Rebuild(*keyboard_, *this);
   Rebuild(*console_, *this);
   Rebuild(*bios_, *this);
@@ -151,9 +150,9 @@ uint32_t Machine::LinearOf(const void* p) const {
 // ---- Time ----
 
 void Machine::DeliverInterrupts() {
-  while (interruptsEnabled_ && pic_->HasDeliverable()) {
+  while (interruptsEnabled_ && pic_.HasDeliverable()) {
     NoteChange();
-    const uint8_t vector = pic_->Acknowledge();
+    const uint8_t vector = pic_.Acknowledge();
     Regs regs{};
     regs.flags = kInterruptFlag;
     RaiseInterrupt(vector, regs);
@@ -162,7 +161,7 @@ void Machine::DeliverInterrupts() {
 
 void Machine::CatchUp() {
   if (Now() > deadline_) {
-    deadline_ = ~Nanos(0);  // the clean-up that follows must not stall again
+    SetDeadline(kNever);  // the clean-up that follows must not stall again
     throw SimError("simulated PC: the program was still waiting after " +
                    std::to_string(stallLimit_ / kSecond) +
                    " s of virtual time; nothing is going to end that wait");
@@ -174,6 +173,7 @@ void Machine::CatchUp() {
 void Machine::RunDueEvents() {
   NoteChange();
   scheduler_.RunDue();
+  nextStop_ = NextStop();
 }
 
 Nanos Machine::NextStop() const {
@@ -184,7 +184,7 @@ Nanos Machine::NextStop() const {
 // The turns skipped would each have read what the last turn read, at times before the next stop,
 // where Spend would not have caught up with anything.
 void Machine::SkipPollingTurns() {
-  if (interruptsEnabled_ && pic_->HasDeliverable()) return;  // the next Spend delivers it
+  if (interruptsEnabled_ && pic_.HasDeliverable()) return;  // the next Spend delivers it
   const Nanos stop = NextStop();
   if (stop == kNever || stop <= Now()) return;
   const Nanos turn = pollWatch_.TurnTime();
@@ -196,7 +196,7 @@ void Machine::SkipPollingTurns() {
 }
 
 void Machine::Wait(Nanos step, Nanos until) {
-  if (fastForward_ && step != 0 && !(interruptsEnabled_ && pic_->HasDeliverable())) {
+  if (fastForward_ && step != 0 && !(interruptsEnabled_ && pic_.HasDeliverable())) {
     const Nanos stop = std::min(NextStop(), until);
     if (stop != kNever && stop > Now()) scheduler_.Pass((stop - 1 - Now()) / step * step);
   }
@@ -205,7 +205,7 @@ void Machine::Wait(Nanos step, Nanos until) {
 
 void Machine::Advance(Nanos duration) {
   const Nanos target = Now() + duration;
-  deadline_ = target + stallLimit_;
+  SetDeadline(target + stallLimit_);
   while (true) {
     RunDueEvents();
     DeliverInterrupts();
@@ -220,7 +220,7 @@ void Machine::Advance(Nanos duration) {
 bool Machine::AdvanceUntil(const std::function<bool()>& done, Nanos limit) {
   NoteChange();  // time passes in jumps, not in the costs of a program's reads
   const Nanos target = Now() + limit;
-  deadline_ = target + stallLimit_;
+  SetDeadline(target + stallLimit_);
   while (!done()) {
     if (scheduler_.NextEventTime() > target) {
       scheduler_.MoveTo(target);
@@ -418,7 +418,7 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
   dos_->SetDta(FarPtr{0x80, psp});
   stackPointer_ = FarPtr{layout.stackBytes, process->stackSegment};
   Process& started = table_.Begin(std::move(process));
-  deadline_ = Now() + stallLimit_;
+  SetDeadline(Now() + stallLimit_);
   NoteChange();
   return started;
 }
@@ -426,7 +426,7 @@ Process& Machine::StartProcess(const std::string& name, const std::string& comma
 void Machine::Call(const std::function<void()>& step) {
   if (!table_.Running()) throw SimError("Call() needs a program run begun with Begin()");
   Process& process = *table_.Current();
-  deadline_ = Now() + stallLimit_;
+  SetDeadline(Now() + stallLimit_);
   NoteChange();
   try {
     step();
@@ -459,7 +459,7 @@ void Machine::RunCleanupChain(Process& process) {
 }
 
 uint8_t Machine::FinishRun(Process& process, const ProgramEnded& ended) {
-  deadline_ = ~Nanos(0);
+  SetDeadline(kNever);
   NoteChange();
   if (!ended.resident) RunCleanupChain(process);
   dos_->Files().CloseAllOf(process.id);

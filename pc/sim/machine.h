@@ -121,10 +121,7 @@ class Machine {
   // nothing due, stays here.
   void Spend(Nanos cost) {
     scheduler_.Pass(cost);
-    if (Now() >= scheduler_.NextEventTime() || Now() > deadline_ ||
-        (interruptsEnabled_ && pic_->HasDeliverable())) {
-      CatchUp();
-    }
+    if (Now() >= nextStop_ || (interruptsEnabled_ && pic_.HasDeliverable())) CatchUp();
   }
   // Spend(step) for one pass of a wait loop inside the simulation that looks only at what events
   // and interrupts change, and that ends by itself at `until` at the latest: first the clock moves
@@ -161,13 +158,17 @@ class Machine {
   // Schedules `action` at virtual time `when` (events at one time run in scheduling order).
   void Schedule(Nanos when, std::function<void()> action) {
     scheduler_.Schedule(when, std::move(action));
+    nextStop_ = NextStop();
     NoteChange();
   }
   void ScheduleAfter(Nanos delay, std::function<void()> action) {
     Schedule(Now() + delay, std::move(action));
   }
   // The time at which a run that does not finish is stopped with a clear message.
-  void SetDeadline(Nanos when) { deadline_ = when; }
+  void SetDeadline(Nanos when) {
+    deadline_ = when;
+    nextStop_ = NextStop();
+  }
   Nanos Deadline() const { return deadline_; }
 
   // ---- CPU ----
@@ -198,7 +199,7 @@ class Machine {
   void OutPort(uint16_t port, uint8_t value);
 
   // ---- Components ----
-  Pic8259Pair& Pic() { return *pic_; }
+  Pic8259Pair& Pic() { return pic_; }
   sim::Bios& Bios() { return *bios_; }
   sim::Dos& Dos() { return *dos_; }
   sim::Console& Console() { return *console_; }
@@ -279,9 +280,13 @@ class Machine {
   std::unique_ptr<PortDevice*[]> ports_;  // the device of each of the 65536 ports, or none
   Scheduler scheduler_;
   Nanos deadline_ = ~Nanos(0);
+  // NextStop() as of the last change of the event queue's front or of the deadline, so that
+  // Spend, on the path of every platform operation, compares the clock with one value.
+  Nanos nextStop_ = kNever;
   bool interruptsEnabled_ = true;
   bool fastForward_;
   PollWatch pollWatch_;
+  Pic8259Pair pic_;              // held in place: Spend looks at its output on every operation
   bool servedReadOnly_ = false;  // set by the handler of the innermost CallEntry
   FarPtr stackPointer_{0, 0};    // SS:SP; 0000:0000 at the prompt, outside every program
   std::vector<Entry> entries_;
@@ -294,7 +299,6 @@ class Machine {
   Nanos stallLimit_;
   Machine* previous_;
 
-  std::unique_ptr<Pic8259Pair> pic_;
   std::unique_ptr<DosFiles> files_;  // drive C:, which DOS uses and a reset keeps
   std::unique_ptr<sim::Bios> bios_;
   std::unique_ptr<sim::Dos> dos_;
