@@ -59,6 +59,16 @@ std::vector<Token> Tokens(std::string_view line, int number) {
   return tokens;
 }
 
+// Whether `text` is `name`, compared character by character: a string's == calls memcmp,
+// which the sanitizers intercept, and each line is compared with many names.
+bool Names(std::string_view text, const char* name) {
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    if (name[i] == '\0' || name[i] != text[i]) return false;
+  }
+  return name[i] == '\0';
+}
+
 std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
@@ -123,7 +133,7 @@ class Parser {
     const std::string command = Lower(text.substr(0, space));
     const std::string_view rest =
         space == std::string_view::npos ? std::string_view() : Trimmed(text.substr(space));
-    if (command == "end") {
+    if (Names(command, "end")) {
       if (open_ == nullptr) throw ScriptError(number, "'end' without a 'start' before it");
       if (!rest.empty()) throw ScriptError(number, "'end' takes nothing after it");
       open_ = nullptr;
@@ -145,7 +155,11 @@ class Parser {
   }
 
   Step::Kind StepKindOf(int number, const std::string& command) {
-    static const std::map<std::string, Step::Kind> kCommands = {
+    struct CommandName {
+      const char* name;
+      Step::Kind kind;
+    };
+    static constexpr CommandName kCommands[] = {
         {"run", Step::kRun},
         {"start", Step::kStart},
         {"type", Step::kType},
@@ -165,9 +179,10 @@ class Parser {
         {"player-keys", Step::kPlayerKeys},
         {"wait-peer", Step::kWaitPeer},
     };
-    const auto found = kCommands.find(command);
-    if (found == kCommands.end()) throw ScriptError(number, "unknown command '" + command + "'");
-    return found->second;
+    for (const CommandName& each : kCommands) {
+      if (Names(command, each.name)) return each.kind;
+    }
+    throw ScriptError(number, "unknown command '" + command + "'");
   }
 
   Handler HandlerOf(Step::Kind kind) {

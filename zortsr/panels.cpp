@@ -112,13 +112,13 @@ PanelPath Panels::FileInMediaDirectory(TextView name) const {
 void Panels::LoadPanelText(bool reflow) {
   screen_.ReadMediaDirectory();  // fills it only while it is empty
   if (PanelLayoutUsable()) {
+    // The file is opened once; only when that fails is it asked whether it is there at all.
     const PanelPath path = FileInMediaDirectory(PanelFileName.View());
-    if (FileExists(path.View())) {
-      TextFile file;
-      file.TextOpen(path.View());
+    TextFile file;
+    if (file.TextOpen(path.View())) {
       ReadPanelFile(file, reflow);
       file.TextClose();
-    } else {
+    } else if (!FileExists(path.View())) {
       memcpy(PanelText, PanelMessage.cells, PanelMessage.length);
       PanelLength = PanelMessage.length;
     }

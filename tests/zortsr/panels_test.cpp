@@ -550,7 +550,7 @@ TEST(PanelFailures, ReadFailingPartWayShowsWhatWasRead) {
 TEST(PanelFailures, FileThatDoesNotOpenShowsAnEmptyPanel) {
   PanelBench bench(20, 4);
   bench.Put(kLyricsFile, "Text\r\n");
-  bench.path.pc.Dos().Files().FailNext(sim::FileOp::kOpen, 1);  // the existence test opens it
+  bench.path.pc.Dos().Files().FailNext(sim::FileOp::kOpen);  // the existence test then opens it
   bench.Open(PanelKind::kLyrics);
   EXPECT_EQ(bench.panels.PanelLength, 0);
   EXPECT_EQ(bench.panels.PanelExitShown, 1);
