@@ -10,7 +10,6 @@ namespace {
 
 constexpr char kCommentChar = ';';
 constexpr char kHeaderChar = '[';
-constexpr uint8_t kFileArgumentLimit = 79;
 
 char UpperChar(char c) {
   return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
@@ -20,8 +19,10 @@ bool SameText(TextView a, TextView b) {
   return a.length == b.length && memcmp(a.chars, b.chars, a.length) == 0;
 }
 
+// Names are mostly sought in the case they are written in: one block comparison settles those.
 bool SameIgnoringCase(TextView a, TextView b) {
   if (a.length != b.length) return false;
+  if (memcmp(a.chars, b.chars, a.length) == 0) return true;
   for (uint16_t i = 0; i < a.length; ++i) {
     if (UpperChar(a.chars[i]) != UpperChar(b.chars[i])) return false;
   }
@@ -63,6 +64,13 @@ KeyAndValue SplitLine(TextView line) {
   return {TextView{line.chars, 0}, TextView{line.chars, 0}};
 }
 
+// How much of the line from `offset` to `next` decides a lookup that needs its first `wanted`
+// characters: those, or the whole line when it is shorter.
+uint8_t DecidingLength(uint16_t offset, uint16_t next, uint32_t wanted) {
+  const uint8_t length = uint8_t(next - offset - 1);
+  return wanted < length ? uint8_t(wanted) : length;
+}
+
 // An existing file that is not hidden, not a system file and not a directory.
 bool OrdinaryFileExists(TextView name) {
   uint8_t attributes = 0;
@@ -76,14 +84,14 @@ IniEngine::IniEngine() : previousCleanup_(PcSetCleanup(CleanupLink{&SaveAtExit, 
 
 // ---- Files ----
 
+// `file` is cut to kFileArgumentLimit characters.
 IniEngine::BaseName IniEngine::BaseNameOf(TextView file) {
-  const uint16_t length = file.length < kFileArgumentLimit ? file.length : kFileArgumentLimit;
   uint16_t start = 0;
-  for (uint16_t i = 0; i < length; ++i) {
+  for (uint16_t i = 0; i < file.length; ++i) {
     if (file.chars[i] == '\\' || file.chars[i] == '/' || file.chars[i] == ':') start = i + 1;
   }
-  uint16_t end = length;
-  for (uint16_t i = start; i < length; ++i) {
+  uint16_t end = file.length;
+  for (uint16_t i = start; i < file.length; ++i) {
     if (file.chars[i] == '.') end = i;
   }
   BaseName base{};
@@ -98,10 +106,16 @@ IniEngine::FileName IniEngine::NameWith(const char* extension) const {
   return name;
 }
 
+// The callers name their file with the same text call after call: the base name is worked out
+// again only when the text differs from the last one.
 void IniEngine::ChooseFile(TextView file) {
-  const BaseName base = BaseNameOf(file);
-  if (!base.Equals(baseName_.View())) IniDropCache();
-  baseName_ = base;
+  if (file.length > kFileArgumentLimit) file.length = kFileArgumentLimit;
+  if (!lastArgument_.Equals(file)) {
+    const BaseName base = BaseNameOf(file);
+    if (!base.Equals(baseName_.View())) IniDropCache();
+    baseName_ = base;
+    lastArgument_.Assign(file);
+  }
   if (!cache_.IsOpen()) Load();
 }
 
@@ -224,17 +238,20 @@ bool IniEngine::FindSection(TextView section, SectionBounds& bounds) {
   return found;
 }
 
-// Only header lines are read whole; of the others the scan reads the first character.
+// Of the lines that are no header the scan reads the first character. Of a header it reads the
+// "[", as many characters as the name has, and the "]" that must follow them: the rest of the
+// line cannot change whether it names the section.
 bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
   bounds = SectionBounds{cache_.End(), cache_.End()};
-  IniText line;
+  const uint32_t deciding = uint32_t(section.length) + 2;
+  IniText start;
   char first = 0;
   uint16_t offset = 0;
   while (offset < cache_.End()) {
     const uint16_t next = cache_.Skim(offset, first);
     if (first == kHeaderChar) {
-      cache_.Read(offset, line);
-      if (HeaderNames(line.View(), section)) break;
+      cache_.ReadStart(offset, DecidingLength(offset, next, deciding), start);
+      if (HeaderNames(start.View(), section)) break;
     }
     offset = next;
   }
@@ -250,51 +267,64 @@ bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
   return true;
 }
 
-// The first line of `section` whose key is `key` (any letter case), and its offset; false when
-// the section or the key is missing. A line whose key is `key` starts with the key's first
-// character (a comment's key ";" with its ";"), so only such lines are read whole.
+// The first line of `section` whose key is `key` (any letter case), whole, and its offset; false
+// when the section or the key is missing. A line whose key is `key` starts with the key's first
+// character (a comment's key ";" with its ";"), so only such lines are read further: as far as
+// the key and the "=" after it, which decide its key, and whole when it is the one. The empty
+// key, which a line without "=" has as well, is decided by the whole line.
 bool IniEngine::FindKey(TextView section, TextView key, uint16_t& offset, IniText& line) {
   SectionBounds bounds;
   if (!FindSection(section, bounds)) return false;
+  const uint32_t deciding = key.length == 0 ? IniText::kCapacity : uint32_t(key.length) + 1;
   char first = 0;
   offset = cache_.Skim(bounds.header, first);
   while (offset < bounds.end) {
     const uint16_t next = cache_.Skim(offset, first);
     if (key.length == 0 || UpperChar(first) == UpperChar(key.chars[0])) {
-      cache_.Read(offset, line);
-      if (SameIgnoringCase(SplitLine(line.View()).key, key)) return true;
+      cache_.ReadStart(offset, DecidingLength(offset, next, deciding), line);
+      if (SameIgnoringCase(SplitLine(line.View()).key, key)) {
+        cache_.Read(offset, line);
+        return true;
+      }
     }
     offset = next;
   }
   return false;
 }
 
-IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, TextView fallback) {
+// The key's value into `value`; false, with `value` as it was, when the key is missing.
+bool IniEngine::ReadValue(TextView file, TextView section, TextView key, IniText& value) {
   ChooseFile(file);
-  IniText result{};
-  result.Assign(fallback);
   IniText line;
   uint16_t offset = 0;
-  if (cache_.IsOpen() && FindKey(section, key, offset, line)) {
-    result.Assign(SplitLine(line.View()).value);
-  }
+  if (!cache_.IsOpen() || !FindKey(section, key, offset, line)) return false;
+  value.Assign(SplitLine(line.View()).value);
+  return true;
+}
+
+IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, TextView fallback) {
+  IniText result{};
+  if (!ReadValue(file, section, key, result)) result.Assign(fallback);
   return result;
 }
 
+// A missing key gives `fallback` as it is, without a detour through its decimal text.
 int16_t IniEngine::IniReadInteger(TextView file, TextView section, TextView key, int16_t fallback) {
-  const IniText text = IniReadString(file, section, key, DecimalText(fallback).View());
+  IniText text;
   int32_t value = 0;
-  return ReadDecimal(text.View(), value) && value >= INT16_MIN && value <= INT16_MAX
+  return ReadValue(file, section, key, text) && ReadDecimal(text.View(), value) &&
+                 value >= INT16_MIN && value <= INT16_MAX
              ? int16_t(value)
              : fallback;
 }
 
 uint16_t IniEngine::IniReadWord(TextView file, TextView section, TextView key, uint16_t fallback) {
-  const IniText text = IniReadString(file, section, key, DecimalText(fallback).View());
   // A word written as a signed number (bit 15 set: -32768 to -1) reads as its low 16 bits, so
   // button words round-trip whichever way they were written.
+  IniText text;
   int32_t value = 0;
-  return ReadDecimal(text.View(), value) && value >= INT16_MIN && value <= UINT16_MAX
+  return ReadValue(file, section, key, text) && ReadDecimal(text.View(), value) &&
+                 value >= INT16_MIN && value <= UINT16_MAX
              ? uint16_t(value)
              : fallback;
 }

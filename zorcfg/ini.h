@@ -78,8 +78,11 @@ class IniEngine {
     SectionBounds bounds;
     IniText name;
   };
+  // The characters of a file argument that name the file; the rest is ignored.
+  static constexpr uint8_t kFileArgumentLimit = 79;
   using BaseName = BoundedString<8>;
   using FileName = BoundedString<12>;
+  using FileArgument = BoundedString<kFileArgumentLimit>;
 
   static void SaveAtExit(void* context);
   static BaseName BaseNameOf(TextView file);
@@ -95,11 +98,13 @@ class IniEngine {
   bool FindSection(TextView section, SectionBounds& bounds);
   bool ScanForSection(TextView section, SectionBounds& bounds);
   bool FindKey(TextView section, TextView key, uint16_t& offset, IniText& line);
+  bool ReadValue(TextView file, TextView section, TextView key, IniText& value);
   void SetKey(TextView section, TextView key, TextView value);
   void DeleteKey(TextView section, TextView key);
   void DeleteSection(TextView section);
 
   BaseName baseName_{};                     // base name of the cached file, upper case
+  FileArgument lastArgument_{};             // the file argument baseName_ was taken from, cut
   IniLineCache cache_;                      // closed: no cache
   IniProblem problem_ = IniProblem::kNone;  // why the cached file cannot be used
   uint8_t writeFailed_ = 0;                 // writing a line of a save failed

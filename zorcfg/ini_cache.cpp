@@ -36,6 +36,11 @@ uint16_t IniLineCache::Read(uint16_t offset, IniText& line) const {
   return uint16_t(offset + 1 + line.length);
 }
 
+void IniLineCache::ReadStart(uint16_t offset, uint8_t count, IniText& start) const {
+  start.length = count;
+  PcCopyFromFar(start.cells, At(uint16_t(offset + 1)), count);
+}
+
 // The length byte and the first character in one word read: no line is empty (every line the
 // engine stores holds at least a key's "=" or a header's "["), so the word lies inside the lines.
 uint16_t IniLineCache::Skim(uint16_t offset, char& first) const {

@@ -34,6 +34,9 @@ class IniLineCache {
   uint32_t Changes() const { return changes_; }
   // Copies the line at `offset` into `line` and returns the offset of the line after it.
   uint16_t Read(uint16_t offset, IniText& line) const;
+  // Copies the first `count` characters of the line at `offset`, which has at least that many,
+  // into `start`: a lookup reads what decides whether a line is the one sought, not all of it.
+  void ReadStart(uint16_t offset, uint8_t count, IniText& start) const;
   // The first character of the line at `offset` (0 for an empty line) and the offset of the line
   // after it: two bytes read, for scans that look at the start of each line only.
   uint16_t Skim(uint16_t offset, char& first) const;

@@ -317,6 +317,23 @@ TEST_F(IniTest, SwitchingFilesDropsUnsavedChanges) {
   EXPECT_EQ(File("ZOR.INI"), zor);
 }
 
+TEST_F(IniTest, AFileArgumentIsReadForItsTextNotItsPlace) {
+  Drive().Put("ZORA.INI", Crlf({"[S]", "K=A"}));
+  Drive().Put("ZORB.INI", Crlf({"[S]", "K=B"}));
+  char name[] = "zora";  // one buffer, as a caller that builds its names in place passes them
+  const TextView argument{name, 4};
+  const auto read = [&] {
+    const IniText value = Ini().IniReadString(argument, View("S"), View("K"), View("<default>"));
+    return std::string(value.cells, value.length);
+  };
+  EXPECT_EQ(read(), "A");
+  Ini().IniWriteString(argument, View("S"), View("K"), View("Changed"));
+  name[3] = 'b';
+  EXPECT_EQ(read(), "B");
+  name[3] = 'a';
+  EXPECT_EQ(read(), "A") << "the change was dropped with ZORA's cache";
+}
+
 TEST_F(IniTest, EachSaveKeepsThePreviousFileAsBackup) {
   Drive().Put("ZOR.INI", Crlf({"[LCD]", "NAME=Old"}));
   Drive().Put("ZOR.BAK", "older");
