@@ -62,10 +62,10 @@ Machine::Machine(MachineOptions options)
   console_ = std::make_unique<sim::Console>(*this);
   bios_ = std::make_unique<sim::Bios>(*this);
   dos_ = std::make_unique<sim::Dos>(*this, *files_);
-  MapPorts(0x20, 0x21, &pic_);
+  MapPorts(0x20, 0x21, &picPorts_);
   MapPorts(0x60, 0x60, keyboard_.get());
   MapPorts(0x64, 0x64, keyboard_.get());
-  MapPorts(0xA0, 0xA1, &pic_);
+  MapPorts(0xA0, 0xA1, &picPorts_);
   MapPorts(0x3B8, 0x3B8, bios_.get());
   MapPorts(0x3D8, 0x3D8, bios_.get());
   for (int i = 0; i < 4; ++i) {
@@ -179,6 +179,10 @@ void Machine::RunDueEvents() {
 Nanos Machine::NextStop() const {
   const Nanos pastDeadline = deadline_ == kNever ? kNever : deadline_ + 1;
   return std::min(scheduler_.NextEventTime(), pastDeadline);
+}
+
+void Machine::WatchRead(uint32_t what, uint64_t value) {
+  if (pollWatch_.Note(what, value, Now())) SkipPollingTurns();
 }
 
 // The turns skipped would each have read what the last turn read, at times before the next stop,

@@ -142,7 +142,7 @@ class Machine {
   //
   // A pure read just done: `what` from ReadOf(), `value` what it returned.
   void NoteRead(uint32_t what, uint64_t value) {
-    if (fastForward_ && pollWatch_.Note(what, value, Now())) SkipPollingTurns();
+    if (fastForward_) WatchRead(what, value);
   }
   // Anything other than a pure read: what was read before may read differently from now on.
   void NoteChange() { pollWatch_.Restart(); }
@@ -263,6 +263,8 @@ class Machine {
   void RunDueEvents();
   // When Spend stops a loop next: the next event, or the first moment past the deadline.
   Nanos NextStop() const;
+  // NoteRead's work with the watch on, out of line so that the test above inlines everywhere.
+  void WatchRead(uint32_t what, uint64_t value);
   void SkipPollingTurns();
   void DeliverInterrupts();
   Process& StartProcess(const std::string& name, const std::string& commandLine,
@@ -286,7 +288,8 @@ class Machine {
   bool interruptsEnabled_ = true;
   bool fastForward_;
   PollWatch pollWatch_;
-  Pic8259Pair pic_;              // held in place: Spend looks at its output on every operation
+  Pic8259Pair pic_;  // held in place: Spend looks at its output on every operation
+  Pic8259Ports picPorts_{pic_};
   bool servedReadOnly_ = false;  // set by the handler of the innermost CallEntry
   FarPtr stackPointer_{0, 0};    // SS:SP; 0000:0000 at the prompt, outside every program
   std::vector<Entry> entries_;

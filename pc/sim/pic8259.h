@@ -7,7 +7,9 @@
 
 namespace sim {
 
-class Pic8259Pair : public PortDevice {
+// Not a PortDevice itself (Pic8259Ports is the pair on the bus): with no virtual functions, the
+// machine's test of the INT output on every platform operation is a plain load.
+class Pic8259Pair {
  public:
   Pic8259Pair();
 
@@ -33,8 +35,9 @@ class Pic8259Pair : public PortDevice {
   uint8_t Requests(bool slave) const { return chips_[slave].irr; }
   uint64_t EndOfInterruptCount(bool slave) const { return chips_[slave].eois; }
 
-  uint8_t In(uint16_t port) override;
-  void Out(uint16_t port, uint8_t value) override;
+  // The command and data ports of both chips, as the I/O bus reads and writes them.
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
 
  private:
   struct Chip {
@@ -62,6 +65,17 @@ class Pic8259Pair : public PortDevice {
 
   Chip chips_[2];  // [0] master, [1] slave
   bool interruptOutput_ = false;
+};
+
+// The pair on the I/O bus, at ports 20h-21h and A0h-A1h.
+class Pic8259Ports : public PortDevice {
+ public:
+  explicit Pic8259Ports(Pic8259Pair& pic) : pic_(pic) {}
+  uint8_t In(uint16_t port) override { return pic_.In(port); }
+  void Out(uint16_t port, uint8_t value) override { pic_.Out(port, value); }
+
+ private:
+  Pic8259Pair& pic_;
 };
 
 }  // namespace sim
