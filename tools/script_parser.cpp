@@ -268,8 +268,8 @@ class Parser {
 
   void TakePort(Step& step, std::vector<Token>& arguments, const std::vector<int>& ports,
                 const DeviceKind& device) {
-    const std::string noun = device.noun;
-    const std::string some = std::string(device.article) + " " + noun;
+    // The texts of the errors are put together only when one is thrown.
+    const auto some = [&device] { return std::string(device.article) + " " + device.noun; };
     if (!arguments.empty() && Lower(arguments[0].text).rfind("com", 0) == 0) {
       const std::string name = arguments[0].text;
       arguments.erase(arguments.begin());
@@ -279,15 +279,15 @@ class Parser {
           return;
         }
       }
-      throw ScriptError(step.line, name + " has no " + noun +
+      throw ScriptError(step.line, name + " has no " + device.noun +
                                        (ports.empty() ? "" : " (" + Joined(ports) + " has)"));
     }
     if (ports.empty()) {
-      throw ScriptError(step.line, "no serial port has " + some + " (bind one with --comN " +
+      throw ScriptError(step.line, "no serial port has " + some() + " (bind one with --comN " +
                                        device.binding + ")");
     }
     if (ports.size() > 1) {
-      throw ScriptError(step.line, Joined(ports) + " have " + some + "; name one of them");
+      throw ScriptError(step.line, Joined(ports) + " have " + some() + "; name one of them");
     }
     step.port = ports[0];
   }
