@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "pc/bios_data.h"
 #include "pc/pc.h"
@@ -232,6 +233,41 @@ TEST(SimStall, AWaitThatNothingEndsStopsWithAClearMessage) {
     EXPECT_NE(std::string(error.what()).find("still waiting"), std::string::npos) << error.what();
   }
   EXPECT_FALSE(pc.Running());
+}
+
+// Spend stops at the event queue's front and the first moment past the deadline, as they stand
+// after each change: an earlier event queued, one queued by an event, a deadline moved, a reset.
+TEST(SimTime, SpendStopsWhereTheEventsAndTheDeadlineStandNow) {
+  constexpr sim::Nanos kStep = sim::kMicrosecond;
+  sim::Machine pc;
+  std::vector<sim::Nanos> ran;
+  const sim::Nanos start = pc.Now();
+  // Both before the first timer tick, which stays the front until now.
+  pc.Schedule(start + 5 * kStep, [&] {
+    ran.push_back(pc.Now());
+    pc.ScheduleAfter(2 * kStep, [&] { ran.push_back(pc.Now()); });
+  });
+  pc.Schedule(start + 3 * kStep, [&] { ran.push_back(pc.Now()); });
+  for (int i = 0; i < 10; ++i) pc.Spend(kStep);
+  EXPECT_EQ(ran,
+            (std::vector<sim::Nanos>{start + 3 * kStep, start + 5 * kStep, start + 7 * kStep}));
+
+  pc.SetDeadline(pc.Now() + 3 * kStep);
+  for (int i = 0; i < 3; ++i) pc.Spend(kStep);  // up to the deadline itself: still in time
+  EXPECT_THROW(pc.Spend(kStep), sim::SimError) << "one step past the deadline";
+  pc.SetDeadline(pc.Now() + 2 * kStep);
+  pc.SetDeadline(pc.Now() + 100 * kStep);
+  for (int i = 0; i < 50; ++i) pc.Spend(kStep);  // the later deadline holds, not the first one
+
+  pc.SetDeadline(pc.Now() + kStep);
+  pc.Schedule(pc.Now() + 2 * kStep, [&] { ran.push_back(pc.Now()); });
+  pc.Reset();
+  ran.clear();
+  for (int i = 0; i < 10; ++i) pc.Spend(kStep);
+  EXPECT_TRUE(ran.empty()) << "a reset drops the queued event";
+  pc.Schedule(pc.Now() + kStep, [&] { ran.push_back(pc.Now()); });
+  pc.Spend(kStep);
+  EXPECT_EQ(ran.size(), 1u) << "and Spend stops at the next one queued";
 }
 
 // ---- Program runs ----
