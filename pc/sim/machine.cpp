@@ -150,7 +150,7 @@ uint32_t Machine::LinearOf(const void* p) const {
 // ---- Time ----
 
 void Machine::DeliverInterrupts() {
-  while (interruptsEnabled_ && pic_.HasDeliverable()) {
+  while (InterruptDue()) {
     NoteChange();
     const uint8_t vector = pic_.Acknowledge();
     Regs regs{};
@@ -188,23 +188,27 @@ void Machine::WatchRead(uint32_t what, uint64_t value) {
 // The turns skipped would each have read what the last turn read, at times before the next stop,
 // where Spend would not have caught up with anything.
 void Machine::SkipPollingTurns() {
-  if (interruptsEnabled_ && pic_.HasDeliverable()) return;  // the next Spend delivers it
+  if (InterruptDue()) return;  // the next Spend delivers it
   const Nanos stop = NextStop();
-  if (stop == kNever || stop <= Now()) return;
+  if (stop == kNever || stop <= Now()) return;  // nothing to skip to: no period is looked for
   const Nanos turn = pollWatch_.TurnTime();
   if (turn == 0) return;
-  const Nanos turns = (stop - 1 - Now()) / turn;
-  if (turns == 0) return;
-  scheduler_.Pass(turns * turn);
+  const Nanos skipped = WholeStepsBefore(stop, turn);
+  if (skipped == 0) return;
+  scheduler_.Pass(skipped);
   NoteChange();  // the next turn starts a streak of its own
 }
 
 void Machine::Wait(Nanos step, Nanos until) {
-  if (fastForward_ && step != 0 && !(interruptsEnabled_ && pic_.HasDeliverable())) {
-    const Nanos stop = std::min(NextStop(), until);
-    if (stop != kNever && stop > Now()) scheduler_.Pass((stop - 1 - Now()) / step * step);
+  if (fastForward_ && step != 0 && !InterruptDue()) {
+    scheduler_.Pass(WholeStepsBefore(std::min(NextStop(), until), step));
   }
   Spend(step);
+}
+
+Nanos Machine::WholeStepsBefore(Nanos stop, Nanos step) const {
+  if (stop == kNever || stop <= Now()) return 0;
+  return (stop - 1 - Now()) / step * step;
 }
 
 void Machine::Advance(Nanos duration) {

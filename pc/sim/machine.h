@@ -121,7 +121,7 @@ class Machine {
   // nothing due, stays here.
   void Spend(Nanos cost) {
     scheduler_.Pass(cost);
-    if (Now() >= nextStop_ || (interruptsEnabled_ && pic_.HasDeliverable())) CatchUp();
+    if (Now() >= nextStop_ || InterruptDue()) CatchUp();
   }
   // Spend(step) for one pass of a wait loop inside the simulation that looks only at what events
   // and interrupts change, and that ends by itself at `until` at the latest: first the clock moves
@@ -263,6 +263,11 @@ class Machine {
   void RunDueEvents();
   // When Spend stops a loop next: the next event, or the first moment past the deadline.
   Nanos NextStop() const;
+  // The most time that whole `step`s can take and still end before `stop`: a loop of such steps
+  // may skip it, since Spend would catch up with nothing inside it.
+  Nanos WholeStepsBefore(Nanos stop, Nanos step) const;
+  // An interrupt is waiting and would be taken now.
+  bool InterruptDue() const { return interruptsEnabled_ && pic_.HasDeliverable(); }
   // NoteRead's work with the watch on, out of line so that the test above inlines everywhere.
   void WatchRead(uint32_t what, uint64_t value);
   void SkipPollingTurns();

@@ -49,14 +49,30 @@ uint64_t RegistersSeen(const Regs& in, const Regs& out) {
 // The operations on the interrupt flag, told apart when they are noted.
 enum class FlagOperation : uint8_t { kDisable = 1, kEnable, kSaveAndDisable, kRestore };
 
-// The interrupt flag as an operation on it found it and left it.
-void NoteInterruptFlag(Machine& machine, FlagOperation operation, bool before) {
+// Sets the interrupt flag and notes the operation with the flag as it found it and left it;
+// returns the flag as it was.
+bool SetInterruptFlag(FlagOperation operation, bool on) {
+  Machine& machine = PcForRead(0);
+  const bool before = machine.InterruptsEnabled();
+  machine.SetInterruptsEnabled(on);
   machine.NoteRead(sim::ReadOf(sim::ReadKind::kInterruptFlag, uint32_t(operation)),
-                   uint64_t(before) << 1 | uint64_t(machine.InterruptsEnabled()));
+                   uint64_t(before) << 1 | uint64_t(on));
+  return before;
 }
 
 // Set in what a far call is noted as, so that it is told apart from a call as an interrupt.
 constexpr uint32_t kFarCallMark = 0x10000;
+
+// Calls the handler at `entry`, as an interrupt or far; a call that the machine found a pure
+// read is noted by where it went and what the registers were before and after.
+void CallHandler(FarPtr entry, Regs& regs, bool asInterrupt) {
+  Machine& machine = PcForRead(kCallCost);
+  const Regs in = regs;
+  if (machine.CallEntry(entry, regs, asInterrupt)) {
+    const uint32_t where = asInterrupt ? entry.offset : kFarCallMark | entry.offset;
+    machine.NoteRead(sim::ReadOf(sim::ReadKind::kHandlerCall, where), RegistersSeen(in, regs));
+  }
+}
 
 int CurrentOwner(Machine& machine) {
   return machine.CurrentRun() != nullptr ? machine.CurrentRun()->id : 0;
@@ -74,31 +90,18 @@ void PcOutPort(uint16_t port, uint8_t value) {
 // The interrupt flag alone changes nothing a program reads; an interrupt that enabling it lets
 // in is a change of its own (Machine::DeliverInterrupts).
 void PcDisableInterrupts() {
-  Machine& machine = PcForRead(0);
-  const bool before = machine.InterruptsEnabled();
-  machine.SetInterruptsEnabled(false);
-  NoteInterruptFlag(machine, FlagOperation::kDisable, before);
+  SetInterruptFlag(FlagOperation::kDisable, false);
 }
 void PcEnableInterrupts() {
-  Machine& machine = PcForRead(0);
-  const bool before = machine.InterruptsEnabled();
-  machine.SetInterruptsEnabled(true);
-  NoteInterruptFlag(machine, FlagOperation::kEnable, before);
+  SetInterruptFlag(FlagOperation::kEnable, true);
 }
 
 uint16_t PcSaveFlagsAndDisable() {
-  Machine& machine = PcForRead(0);
-  const bool before = machine.InterruptsEnabled();
-  machine.SetInterruptsEnabled(false);
-  NoteInterruptFlag(machine, FlagOperation::kSaveAndDisable, before);
-  return before ? kInterruptFlag : 0;
+  return SetInterruptFlag(FlagOperation::kSaveAndDisable, false) ? kInterruptFlag : 0;
 }
 
 void PcRestoreFlags(uint16_t flags) {
-  Machine& machine = PcForRead(0);
-  const bool before = machine.InterruptsEnabled();
-  machine.SetInterruptsEnabled((flags & kInterruptFlag) != 0);
-  NoteInterruptFlag(machine, FlagOperation::kRestore, before);
+  SetInterruptFlag(FlagOperation::kRestore, (flags & kInterruptFlag) != 0);
 }
 
 FarPtr PcGetVector(uint8_t vector) {
@@ -125,20 +128,10 @@ FarPtr PcFarReturnEntry(InterruptHandler handler, void* context) {
 // A call is a pure read only when the machine says so (Machine::CallEntry); it is then told
 // apart by where it went, AX and what the registers were before and after.
 void PcCallAsInterrupt(FarPtr entry, Regs& regs) {
-  Machine& machine = PcForRead(kCallCost);
-  const Regs in = regs;
-  if (machine.CallEntry(entry, regs, true)) {
-    machine.NoteRead(sim::ReadOf(sim::ReadKind::kHandlerCall, entry.offset),
-                     RegistersSeen(in, regs));
-  }
+  CallHandler(entry, regs, true);
 }
 void PcCallFar(FarPtr entry, Regs& regs) {
-  Machine& machine = PcForRead(kCallCost);
-  const Regs in = regs;
-  if (machine.CallEntry(entry, regs, false)) {
-    machine.NoteRead(sim::ReadOf(sim::ReadKind::kHandlerCall, kFarCallMark | entry.offset),
-                     RegistersSeen(in, regs));
-  }
+  CallHandler(entry, regs, false);
 }
 void PcInterrupt(uint8_t vector, Regs& regs) {
   Machine& machine = PcForRead(kCallCost);
