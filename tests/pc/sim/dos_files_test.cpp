@@ -648,6 +648,24 @@ struct FileReader {
   }
 };
 
+// A reset is a power cycle: the disk keeps its files and their attributes, in either form.
+TEST(MachineResetTest, DriveCKeepsItsFilesAndTheirAttributes) {
+  for (const bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "in memory" : "host folder");
+    MachineOptions options;
+    options.driveCInMemory = inMemory;
+    Machine pc(options);
+    pc.Dos().Files().Put("ZOR.BAK", "old", kAttrHidden | kAttrReadOnly);
+    pc.Reset();
+    uint8_t attributes = 0;
+    ASSERT_TRUE(pc.Dos().Files().Attributes(V("ZOR.BAK"), attributes));
+    EXPECT_EQ(attributes, kAttrHidden | kAttrReadOnly);
+    std::string content;
+    EXPECT_TRUE(pc.Dos().Files().Get("ZOR.BAK", content));
+    EXPECT_EQ(content, "old");
+  }
+}
+
 TEST(MemoryDriveTest, AMachineWithDriveCInMemoryHasNoHostFolderAndKeepsItsFilesAcrossReset) {
   MachineOptions options;
   options.driveCInMemory = true;
