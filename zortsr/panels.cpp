@@ -1,7 +1,7 @@
 // The text panels, the mixer view's input and the way back to the normal view.
 #include "zortsr/panels.h"
 
-#include <cstring>  // memcpy
+#include <cstring>  // memcpy, memset
 
 #include "common/keyboard.h"  // PushKey
 #include "zortsr/keypad.h"    // keypad keys and the keystrokes typed for the player
@@ -11,6 +11,18 @@ namespace {
 constexpr char kLineFeed = 0x0A;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kSpace = ' ';
+
+// The characters that the layout rules act on wherever they stand.
+bool IsLineBreak(char c) {
+  return c == kLineFeed || c == kCarriageReturn;
+}
+
+bool HoldsSpace(const char* from, const char* to) {
+  for (const char* p = from; p != to; ++p) {
+    if (*p == kSpace) return true;
+  }
+  return false;
+}
 
 // The cursor marker points right; the Exit marker is the word between two triangles.
 constexpr uint8_t kCursorMarker = kGlyphRightTriangle;
@@ -141,7 +153,36 @@ uint8_t Panels::PanelRowCount() const {
 void Panels::ReadPanelFile(TextFile& file, bool reflow) {
   Layout layout{0, reflow, false, false};
   char c;
-  while (PanelLength < kPanelCapacity && file.TextReadChar(c)) LayOutCharacter(file, c, layout);
+  while (PanelLength < kPanelCapacity && file.TextReadChar(c)) {
+    if (!LayOutRowRest(file, c, layout)) LayOutCharacter(file, c, layout);
+  }
+}
+
+// Away from the first two cells of a row, no layout rule acts on a character other than a line
+// break: it only takes its cell. There `c` and the characters after it take the rest of the row
+// at once, up to a line break or the end of the file. False, with `c` still to be laid out by
+// the rules, when `c` is a line break or its cell is one of the two, or when a line break ends
+// the row's characters (it is then in `c`).
+bool Panels::LayOutRowRest(TextFile& file, char& c, Layout& layout) {
+  const uint16_t first = uint16_t(PanelLength + 1);
+  const uint16_t column = first % PanelRowWidth();
+  if (IsLineBreak(c) || column == 1 || column == 2) return false;
+  const uint16_t rowEnd = RowEnd(first);
+  char* const start = &Cell(first);
+  char* const end = &Cell(rowEnd < kPanelCapacity ? rowEnd : kPanelCapacity) + 1;
+  char* cell = start;
+  bool lineBreak = false;
+  *cell++ = c;
+  while (cell != end && file.TextReadChar(c)) {
+    lineBreak = IsLineBreak(c);
+    if (lineBreak) break;
+    *cell++ = c;
+  }
+  const uint16_t count = uint16_t(cell - start);
+  PanelLength = uint16_t(PanelLength + count);
+  layout.blank = false;
+  if (layout.wrapped && HoldsSpace(start, cell)) layout.wrapped = false;
+  return !lineBreak;
 }
 
 // One character of the file into the next cell, and the layout rules that act on it. No rule
@@ -195,9 +236,11 @@ void Panels::EndLine(Layout& layout) {
       ++n;  // may pass the last cell by one; nothing is written there
     }
   }
-  while (n % width != 1 && n < kPanelCapacity) {
-    Cell(n) = kSpace;
-    ++n;
+  const uint16_t nextRow = n % width == 1 ? n : uint16_t(RowEnd(n) + 1);
+  const uint16_t stop = nextRow < kPanelCapacity ? nextRow : kPanelCapacity;
+  if (n < stop) {
+    PutSpaces(n, uint16_t(stop - n));
+    n = stop;
   }
   --n;
 }
@@ -223,13 +266,18 @@ void Panels::MoveWordToRowStart(Layout& layout, uint16_t from) {
   const uint16_t n = layout.n;
   const uint16_t count = uint16_t(n - from);
   const char overrun = Cell(n);
-  for (uint16_t i = 0; i < count; ++i) {
-    if (n + i <= kPanelCapacity) Cell(uint16_t(n + i)) = Cell(uint16_t(from + i));
-    Cell(uint16_t(from + i)) = kSpace;
-  }
+  const uint16_t room = uint16_t(kPanelCapacity - n + 1);
+  memcpy(&Cell(n), &Cell(from), count < room ? count : room);
+  PutSpaces(from, count);
   const uint16_t end = uint16_t(n + count);
   if (end <= kPanelCapacity) Cell(end) = overrun;
   layout.n = end <= kPanelCapacity ? end : kPanelCapacity;
+}
+
+uint16_t Panels::RowEnd(uint16_t n) const {
+  const uint8_t width = PanelRowWidth();
+  const uint16_t column = n % width;  // 0 for the last cell of a row
+  return column == 0 ? n : uint16_t(n + width - column);
 }
 
 // A space in the first cell of a row gives way to the character after it.
@@ -240,8 +288,10 @@ void Panels::DropLeadingSpace(Layout& layout) {
   --n;
 }
 
+// Cells `from` to `from` + `count` - 1 as far as the last one; `from` is a cell.
 void Panels::PutSpaces(uint16_t from, uint16_t count) {
-  for (uint16_t n = from; n < from + count && n <= kPanelCapacity; ++n) Cell(n) = kSpace;
+  const uint16_t room = uint16_t(kPanelCapacity - from + 1);
+  memset(&Cell(from), kSpace, count < room ? count : room);
 }
 
 // ---- Drawing ----

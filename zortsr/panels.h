@@ -84,11 +84,14 @@ class Panels {
   };
 
   char& Cell(uint16_t n) { return PanelText[n - 1]; }
+  // The last cell of the row that holds cell `n` (which may lie beyond the last cell).
+  uint16_t RowEnd(uint16_t n) const;
   bool SpaceBefore(uint16_t n) const { return n == 1 || PanelCell(uint16_t(n - 1)) == ' '; }
   PanelPath FileInMediaDirectory(TextView name) const;
   void SetPanelMessage(PanelKind kind);
 
   void ReadPanelFile(TextFile& file, bool reflow);
+  bool LayOutRowRest(TextFile& file, char& c, Layout& layout);
   void LayOutCharacter(TextFile& file, char c, Layout& layout);
   void ReflowLineFeed(Layout& layout);
   void EndLine(Layout& layout);
