@@ -1,7 +1,7 @@
 // zorpc's script parser over an arbitrary script, with an LCD on COM1, the gamepad adapter on
 // COM2 and the switch box on COM3: a script is read or refused with the line that is wrong.
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "fuzz/harness.h"
 #include "tools/script.h"
@@ -12,11 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                zorpc::BoundTo(zorpc::LineDevice::kGamepad),
                                                zorpc::BoundTo(zorpc::LineDevice::kSwitchBox),
                                                {}};
-  std::istringstream script(fuzz::Text(data, size));
-  try {
-    zorpc::ParseScript(script, bindings);
-  } catch (const zorpc::ScriptError& error) {
-    if (error.line < 1) fuzz::Fail(std::string("an error without its line: ") + error.what());
+  const zorpc::ParsedScript parsed =
+      zorpc::ParseScriptText(std::string_view(reinterpret_cast<const char*>(data), size), bindings);
+  if (parsed.fault && parsed.fault->line < 1) {
+    fuzz::Fail("an error without its line: " + parsed.fault->what);
   }
   return 0;
 }

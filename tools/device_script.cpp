@@ -6,7 +6,6 @@
 #include <istream>
 #include <map>
 #include <ostream>
-#include <sstream>
 #include <thread>
 
 #include "devices/lcd_double.h"
@@ -168,8 +167,9 @@ ServerScript ParseServerScript(std::istream& in, const ServedLines& lines) {
     }
     deviceLines += "\n";
   }
-  std::istringstream deviceText(deviceLines);
-  for (Step& device : zorpc::ParseScript(deviceText, DeviceBindings(lines))) {
+  zorpc::ParsedScript parsed = zorpc::ParseScriptText(deviceLines, DeviceBindings(lines));
+  if (parsed.fault) throw ScriptError(parsed.fault->line, parsed.fault->what);
+  for (Step& device : parsed.script) {
     if (!ForDevices(device.kind)) {
       throw ScriptError(device.line, "this line needs a PC; the device server has none");
     }

@@ -31,6 +31,18 @@ constexpr std::array<CharacterKey, 47> kCharacterKeys = {{
 }};
 constexpr uint8_t kSpaceScan = 0x39;
 
+// The keystroke of each character below 80h as a table, 0 where a US keyboard types none: a
+// character is looked up, not searched for among the keys.
+constexpr std::array<uint16_t, 0x80> kCharacterWords = [] {
+  std::array<uint16_t, 0x80> words{};
+  words[' '] = uint16_t((kSpaceScan << 8) | ' ');
+  for (const CharacterKey& key : kCharacterKeys) {
+    words[uint8_t(key.plain)] = uint16_t((key.scan << 8) | uint8_t(key.plain));
+    words[uint8_t(key.shifted)] = uint16_t((key.scan << 8) | uint8_t(key.shifted));
+  }
+  return words;
+}();
+
 std::vector<NamedKey> BuildNamedKeys() {
   std::vector<NamedKey> keys = {
       {"Esc", 0x011B, "Escape"},          {"Enter", 0x1C0D, "Enter on the main keyboard"},
@@ -112,13 +124,9 @@ const std::vector<NamedKey>& NamedKeys() {
 }
 
 std::optional<uint16_t> KeyWordForCharacter(char character) {
-  if (character == ' ') return uint16_t((kSpaceScan << 8) | ' ');
-  for (const CharacterKey& key : kCharacterKeys) {
-    if (character == key.plain || character == key.shifted) {
-      return uint16_t((key.scan << 8) | uint8_t(character));
-    }
-  }
-  return {};
+  const uint8_t code = uint8_t(character);
+  if (code >= kCharacterWords.size() || kCharacterWords[code] == 0) return {};
+  return kCharacterWords[code];
 }
 
 std::optional<uint16_t> KeyWordFor(std::string_view name) {

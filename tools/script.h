@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/gamepad_adapter.h"
@@ -73,8 +74,23 @@ struct Step {
 
 using Script = std::vector<Step>;
 
+// The first bad line of a script, and what is wrong with it.
+struct ScriptFault {
+  int line = 0;
+  std::string what;
+};
+
+// A script read whole, or the fault that ended the reading (and no steps).
+struct ParsedScript {
+  Script script;
+  std::optional<ScriptFault> fault;
+};
+
 // Reads a whole script. The bindings say which ports have which devices, so that a line that
-// names a device no port has is a bad line. Throws ScriptError for the first bad line.
+// names a device no port has is a bad line.
+ParsedScript ParseScriptText(std::string_view text, const LineBindings& bindings);
+
+// ParseScriptText over all that `in` holds. Throws ScriptError for the first bad line.
 Script ParseScript(std::istream& in, const LineBindings& bindings);
 
 // The longest time a script or an option may give, so that no sum of times overflows the clock.

@@ -1,8 +1,12 @@
-// The script parser: each line becomes a step, or a ScriptError that names the line.
-#include <cctype>
+// The script parser: each line becomes a step, or the fault that names the line. A bad line is
+// reported as a value, not thrown, so that a caller that reads many bad texts pays for no
+// exception.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <istream>
-#include <map>
+#include <iterator>
+#include <span>
 #include <string_view>
 
 #include "tools/key_map.h"
@@ -12,67 +16,70 @@ namespace zorpc {
 
 namespace {
 
+// A word of a line. Its text is a view into the line, or, for a quoted text with escapes, into
+// the parser's buffer of unescaped texts.
 struct Token {
-  std::string text;
+  std::string_view text;
   bool quoted = false;
 };
 
+using Arguments = std::span<const Token>;
+
+// The characters from `first` up to `end` of `text`, both within it: substr would check them
+// again, and the parser cuts each line several times.
+std::string_view Between(std::string_view text, size_t first, size_t end) {
+  return std::string_view(text.data() + first, end - first);
+}
+
+// Letter case is folded for ASCII letters only, as the C locale does.
+constexpr char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 std::string Lower(std::string_view text) {
   std::string lower(text);
-  for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+  for (char& c : lower) c = LowerAscii(c);
   return lower;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+// Whether `text` is `name` in any letter case. The loops here and below compare character by
+// character: the library's string functions call memcmp and memchr, which the sanitizers
+// intercept, and each line is compared with many names.
+bool SameIgnoringCase(std::string_view text, std::string_view name) {
+  if (text.size() != name.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (LowerAscii(text[i]) != LowerAscii(name[i])) return false;
   }
   return true;
 }
 
-// Words split at blanks, up to a # that starts a word; "a quoted text" is one word, in which \"
-// and \\ stand for " and \.
-std::vector<Token> Tokens(std::string_view line, int number) {
-  std::vector<Token> tokens;
-  size_t i = 0;
-  while (i < line.size()) {
-    if (std::isspace(uint8_t(line[i]))) {
-      ++i;
-    } else if (line[i] == '"') {
-      Token token{"", true};
-      for (++i; i < line.size() && line[i] != '"'; ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) ++i;
-        token.text += line[i];
-      }
-      if (i == line.size()) throw ScriptError(number, "a quoted text has no closing \"");
-      ++i;
-      tokens.push_back(std::move(token));
-    } else if (line[i] == '#') {
-      break;  // a comment to the end of the line
-    } else {
-      const size_t end = std::min(line.size(), line.find_first_of(" \t\"", i));
-      tokens.push_back({std::string(line.substr(i, end - i)), false});
-      i = end;
-    }
-  }
-  return tokens;
+bool StartsIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && SameIgnoringCase(Between(text, 0, start.size()), start);
 }
 
-// Whether `text` is `name`, compared character by character: a string's == calls memcmp,
-// which the sanitizers intercept, and each line is compared with many names.
-bool Names(std::string_view text, const char* name) {
-  size_t i = 0;
-  for (; i < text.size(); ++i) {
-    if (name[i] == '\0' || name[i] != text[i]) return false;
-  }
-  return name[i] == '\0';
+// The blanks that end a command and that a line is trimmed of.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsTrimmed(char c) {
+  return IsBlank(c) || c == '\r';
+}
+// What separates words (the C locale's white space).
+bool IsSpace(char c) {
+  return IsBlank(c) || (c >= '\n' && c <= '\r');
 }
 
 std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+  size_t first = 0, end = text.size();
+  while (first < end && IsTrimmed(text[first])) ++first;
+  while (end > first && IsTrimmed(text[end - 1])) --end;
+  return Between(text, first, end);
+}
+
+size_t FirstBlank(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && !IsBlank(text[i])) ++i;
+  return i;
 }
 
 std::string Joined(const std::vector<int>& ports) {
@@ -81,111 +88,217 @@ std::string Joined(const std::vector<int>& ports) {
   return text;
 }
 
+// The name "COMn" of a port, in any letter case.
+bool NamesPort(std::string_view text, int port) {
+  return text.size() == 4 && StartsIgnoringCase(text, "com") && text[3] == char('0' + port);
+}
+
 struct ControlName {
-  const char* name;
+  std::string_view name;
   PadControl control;
 };
 
-const std::vector<ControlName>& ControlNames() {
-  using dev::PadButton;
-  static const std::vector<ControlName> names = {
-      {"PrevTrack", {PadControl::kButton, PadButton::kPrevTrack}},
-      {"NextTrack", {PadControl::kButton, PadButton::kNextTrack}},
-      {"Stop", {PadControl::kButton, PadButton::kStop}},
-      {"Play", {PadControl::kButton, PadButton::kPlay}},
-      {"PrevDisc", {PadControl::kButton, PadButton::kPrevDisc}},
-      {"NextDisc", {PadControl::kButton, PadButton::kNextDisc}},
-      {"PrevDir", {PadControl::kButton, PadButton::kPrevDir}},
-      {"NextDir", {PadControl::kButton, PadButton::kNextDir}},
-      {"Select", {PadControl::kButton, PadButton::kSelect}},
-      {"Start", {PadControl::kButton, PadButton::kStart}},
-      {"Left", {PadControl::kStickX, {}, dev::StickX::kLeft}},
-      {"Right", {PadControl::kStickX, {}, dev::StickX::kRight}},
-      {"Up", {PadControl::kStickY, {}, {}, dev::StickY::kUp}},
-      {"Down", {PadControl::kStickY, {}, {}, dev::StickY::kDown}},
-  };
-  return names;
+using dev::PadButton;
+constexpr ControlName kControlNames[] = {
+    {"PrevTrack", {PadControl::kButton, PadButton::kPrevTrack}},
+    {"NextTrack", {PadControl::kButton, PadButton::kNextTrack}},
+    {"Stop", {PadControl::kButton, PadButton::kStop}},
+    {"Play", {PadControl::kButton, PadButton::kPlay}},
+    {"PrevDisc", {PadControl::kButton, PadButton::kPrevDisc}},
+    {"NextDisc", {PadControl::kButton, PadButton::kNextDisc}},
+    {"PrevDir", {PadControl::kButton, PadButton::kPrevDir}},
+    {"NextDir", {PadControl::kButton, PadButton::kNextDir}},
+    {"Select", {PadControl::kButton, PadButton::kSelect}},
+    {"Start", {PadControl::kButton, PadButton::kStart}},
+    {"Left", {PadControl::kStickX, {}, dev::StickX::kLeft}},
+    {"Right", {PadControl::kStickX, {}, dev::StickX::kRight}},
+    {"Up", {PadControl::kStickY, {}, {}, dev::StickY::kUp}},
+    {"Down", {PadControl::kStickY, {}, {}, dev::StickY::kDown}},
+};
+
+struct CommandName {
+  std::string_view name;
+  Step::Kind kind;
+};
+
+// In the order of their names, so that the commands of each first letter stand together.
+constexpr CommandName kCommands[] = {
+    {"echo", Step::kEcho},       {"file", Step::kFile},
+    {"glyphs", Step::kGlyphs},   {"int", Step::kInt},
+    {"lcd", Step::kLcd},         {"line", Step::kLine},
+    {"output", Step::kOutput},   {"player-keys", Step::kPlayerKeys},
+    {"press", Step::kPress},     {"release", Step::kRelease},
+    {"run", Step::kRun},         {"screen", Step::kScreen},
+    {"start", Step::kStart},     {"switch", Step::kSwitch},
+    {"traffic", Step::kTraffic}, {"type", Step::kType},
+    {"wait", Step::kWait},       {"wait-peer", Step::kWaitPeer},
+};
+constexpr size_t kCommandCount = std::size(kCommands);
+
+// For each letter a to z (and one past z), the first command whose name starts with it or a
+// later letter: a line is compared only with the commands of its first letter.
+constexpr std::array<uint8_t, 27> kCommandsFrom = [] {
+  std::array<uint8_t, 27> from{};
+  for (size_t letter = 0; letter < from.size(); ++letter) {
+    size_t i = 0;
+    while (i < kCommandCount && size_t(kCommands[i].name[0] - 'a') < letter) ++i;
+    from[letter] = uint8_t(i);
+  }
+  return from;
+}();
+static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
+                             [](const CommandName& a, const CommandName& b) {
+                               return a.name < b.name;
+                             }));
+
+// The kind of step a command names in any letter case.
+std::optional<Step::Kind> StepKindOf(std::string_view command) {
+  const size_t letter = command.empty() ? 26 : size_t(LowerAscii(command[0]) - 'a');
+  if (letter >= 26) return {};
+  for (size_t i = kCommandsFrom[letter]; i < kCommandsFrom[letter + 1]; ++i) {
+    if (SameIgnoringCase(command, kCommands[i].name)) return kCommands[i].kind;
+  }
+  return {};
+}
+
+std::string CommandOf(Step::Kind kind) {
+  for (const CommandName& each : kCommands) {
+    if (each.kind == kind) return std::string(each.name);
+  }
+  return {};
+}
+
+enum class TimeReading { kNone, kTime, kTooLong };
+
+// "500ms", "2s", "250us": a count of digits, then its unit.
+TimeReading ReadDuration(std::string_view text, sim::Nanos& time) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits == text.size()) return TimeReading::kNone;
+  const std::string_view unit = text.substr(digits);
+  const sim::Nanos scale = unit == "us"   ? sim::kMicrosecond
+                           : unit == "ms" ? sim::kMillisecond
+                           : unit == "s"  ? sim::kSecond
+                                          : 0;
+  if (scale == 0) return TimeReading::kNone;
+  // Counted against the longest time, digit by digit, so that no count overflows.
+  const uint64_t largest = kLongestDuration / scale;
+  uint64_t count = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    count = count * 10 + uint64_t(text[i] - '0');
+    if (count > largest) return TimeReading::kTooLong;
+  }
+  time = count * scale;
+  return TimeReading::kTime;
+}
+
+std::string TooLongATime(std::string_view text) {
+  return "'" + std::string(text) + "' is too long a time; the longest is " +
+         std::to_string(kLongestDuration / sim::kSecond) + "s";
 }
 
 class Parser {
  public:
   explicit Parser(const LineBindings& bindings) : bindings_(bindings) {}
 
-  Script Parse(std::istream& in) {
-    Script script;
-    std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
-      const std::string_view line = Trimmed(text);
+  ParsedScript Parse(std::string_view text) {
+    ParsedScript parsed;
+    int number = 1;
+    for (size_t start = 0; start < text.size(); ++number) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      const std::string_view line = Trimmed(Between(text, start, end));
+      start = end + 1;
       if (line.empty() || line[0] == '#') continue;
-      Take(number, line, script);
+      if (!Take(number, line, parsed.script)) return Failed();
     }
     if (open_ != nullptr) {
-      throw ScriptError(open_->line, "'start " + open_->text + "' has no 'end'");
+      Fail(open_->line, "'start " + open_->text + "' has no 'end'");
+      return Failed();
     }
-    return script;
+    return parsed;
   }
 
  private:
-  using Handler = void (Parser::*)(Step& step, std::vector<Token>& arguments);
+  using Handler = bool (Parser::*)(Step& step, Arguments arguments);
 
-  void Take(int number, std::string_view text, Script& script) {
-    const size_t space = text.find_first_of(" \t");
-    const std::string command = Lower(text.substr(0, space));
-    const std::string_view rest =
-        space == std::string_view::npos ? std::string_view() : Trimmed(text.substr(space));
-    if (Names(command, "end")) {
-      if (open_ == nullptr) throw ScriptError(number, "'end' without a 'start' before it");
-      if (!rest.empty()) throw ScriptError(number, "'end' takes nothing after it");
+  // Notes the first bad line; false, so that a reader can return it.
+  bool Fail(int line, std::string what) {
+    fault_ = ScriptFault{line, std::move(what)};
+    return false;
+  }
+
+  ParsedScript Failed() { return ParsedScript{{}, std::move(fault_)}; }
+
+  bool Take(int number, std::string_view text, Script& script) {
+    const size_t space = FirstBlank(text);
+    const std::string_view command = Between(text, 0, space);
+    const std::string_view rest = Trimmed(Between(text, space, text.size()));
+    if (SameIgnoringCase(command, "end")) {
+      if (open_ == nullptr) return Fail(number, "'end' without a 'start' before it");
+      if (!rest.empty()) return Fail(number, "'end' takes nothing after it");
       open_ = nullptr;
-      return;
+      return true;
     }
-    Step step;
-    step.kind = StepKindOf(number, command);
+    const std::optional<Step::Kind> kind = StepKindOf(command);
+    if (!kind) return Fail(number, "unknown command '" + Lower(command) + "'");
+    // The step is made in its place; a bad line discards the whole script with it.
+    Step& step = (open_ != nullptr ? open_->body : script).emplace_back();
+    step.kind = *kind;
     step.line = number;
     if (step.kind == Step::kRun || step.kind == Step::kStart || step.kind == Step::kEcho) {
-      TakeCommandLine(step, command, rest);
-    } else {
-      std::vector<Token> arguments = Tokens(rest, number);
-      (this->*HandlerOf(step.kind))(step, arguments);
+      if (!TakeCommandLine(step, rest)) return false;
+    } else if (!Tokenize(rest, number) || !(this->*HandlerOf(step.kind))(step, tokens_)) {
+      return false;
     }
-    Script& into = open_ != nullptr ? open_->body : script;
-    const bool opens = step.kind == Step::kStart;
-    into.push_back(std::move(step));
-    if (opens) open_ = &into.back();
+    if (step.kind == Step::kStart) open_ = &step;
+    return true;
   }
 
-  Step::Kind StepKindOf(int number, const std::string& command) {
-    struct CommandName {
-      const char* name;
-      Step::Kind kind;
-    };
-    static constexpr CommandName kCommands[] = {
-        {"run", Step::kRun},
-        {"start", Step::kStart},
-        {"type", Step::kType},
-        {"press", Step::kPress},
-        {"release", Step::kRelease},
-        {"switch", Step::kSwitch},
-        {"wait", Step::kWait},
-        {"lcd", Step::kLcd},
-        {"glyphs", Step::kGlyphs},
-        {"screen", Step::kScreen},
-        {"file", Step::kFile},
-        {"output", Step::kOutput},
-        {"echo", Step::kEcho},
-        {"line", Step::kLine},
-        {"int", Step::kInt},
-        {"traffic", Step::kTraffic},
-        {"player-keys", Step::kPlayerKeys},
-        {"wait-peer", Step::kWaitPeer},
-    };
-    for (const CommandName& each : kCommands) {
-      if (Names(command, each.name)) return each.kind;
+  // Words split at blanks, up to a # that starts a word; "a quoted text" is one word, in which \"
+  // and \\ stand for " and \. The words are left in tokens_.
+  bool Tokenize(std::string_view line, int number) {
+    tokens_.clear();
+    unescaped_.clear();
+    // Room for the whole line, so that the buffer never moves and its views stay good.
+    unescaped_.reserve(line.size());
+    size_t i = 0;
+    while (i < line.size()) {
+      if (IsSpace(line[i])) {
+        ++i;
+      } else if (line[i] == '"') {
+        const size_t first = i + 1;
+        bool escapes = false;
+        for (i = first; i < line.size() && line[i] != '"'; ++i) {
+          if (line[i] == '\\' && i + 1 < line.size()) {
+            ++i;
+            escapes = true;
+          }
+        }
+        if (i == line.size()) return Fail(number, "a quoted text has no closing \"");
+        const std::string_view inside = Between(line, first, i);
+        tokens_.push_back({escapes ? Unescaped(inside) : inside, true});
+        ++i;
+      } else if (line[i] == '#') {
+        break;  // a comment to the end of the line
+      } else {
+        const size_t first = i;
+        while (i < line.size() && !IsBlank(line[i]) && line[i] != '"') ++i;
+        tokens_.push_back({Between(line, first, i), false});
+      }
     }
-    throw ScriptError(number, "unknown command '" + command + "'");
+    return true;
   }
 
-  Handler HandlerOf(Step::Kind kind) {
+  std::string_view Unescaped(std::string_view quoted) {
+    const size_t first = unescaped_.size();
+    for (size_t i = 0; i < quoted.size(); ++i) {
+      if (quoted[i] == '\\' && i + 1 < quoted.size()) ++i;
+      unescaped_ += quoted[i];
+    }
+    return std::string_view(unescaped_).substr(first);
+  }
+
+  static Handler HandlerOf(Step::Kind kind) {
     switch (kind) {
       case Step::kType:
         return &Parser::TakeKeys;
@@ -217,43 +330,44 @@ class Parser {
     }
   }
 
-  void TakeCommandLine(Step& step, const std::string& command, std::string_view rest) {
+  bool TakeCommandLine(Step& step, std::string_view rest) {
     if (step.kind != Step::kEcho && rest.empty()) {
-      throw ScriptError(step.line, "'" + command + "' needs a command line, such as PINSTAT 2 /E");
+      return Fail(step.line,
+                  "'" + CommandOf(step.kind) + "' needs a command line, such as PINSTAT 2 /E");
     }
     if (step.kind != Step::kEcho && open_ != nullptr) {
-      throw ScriptError(step.line, "'" + command + "' inside the run of '" + open_->text +
-                                       "' (line " + std::to_string(open_->line) +
-                                       "); end that run first");
+      return Fail(step.line, "'" + CommandOf(step.kind) + "' inside the run of '" + open_->text +
+                                 "' (line " + std::to_string(open_->line) +
+                                 "); end that run first");
     }
     step.text = rest;
+    return true;
   }
 
-  void TakeNothing(Step& step, std::vector<Token>& arguments) {
-    if (!arguments.empty()) {
-      throw ScriptError(step.line, "'" + arguments[0].text + "' is not expected here");
-    }
+  bool TakeNothing(Step& step, Arguments arguments) {
+    if (arguments.empty()) return true;
+    return Fail(step.line, "'" + std::string(arguments[0].text) + "' is not expected here");
   }
 
-  void TakeKeys(Step& step, std::vector<Token>& arguments) {
-    if (arguments.empty())
-      throw ScriptError(step.line, "'type' needs keys, such as Esc or \"abc\"");
+  bool TakeKeys(Step& step, Arguments arguments) {
+    if (arguments.empty()) return Fail(step.line, "'type' needs keys, such as Esc or \"abc\"");
     for (const Token& token : arguments) {
       if (token.quoted) {
         for (char c : token.text) {
           const auto word = KeyWordForCharacter(c);
           if (!word) {
-            throw ScriptError(step.line, "a quoted text may hold only what a US keyboard types");
+            return Fail(step.line, "a quoted text may hold only what a US keyboard types");
           }
           step.keys.push_back(*word);
         }
       } else if (const auto word = KeyWordFor(token.text)) {
         step.keys.push_back(*word);
       } else {
-        throw ScriptError(step.line,
-                          "'" + token.text + "' is no key name (zorpc --keys lists them)");
+        return Fail(step.line,
+                    "'" + std::string(token.text) + "' is no key name (zorpc --keys lists them)");
       }
     }
+    return true;
   }
 
   // An optional COMn first, else the only port with such a device.
@@ -266,162 +380,175 @@ class Parser {
   static constexpr DeviceKind kGamepad{"a", "gamepad adapter", "gamepad"};
   static constexpr DeviceKind kSwitchBox{"a", "switch box", "switch-box"};
 
-  void TakePort(Step& step, std::vector<Token>& arguments, const std::vector<int>& ports,
+  // Takes the port named first off `arguments`.
+  bool TakePort(Step& step, Arguments& arguments, const std::vector<int>& ports,
                 const DeviceKind& device) {
     // The texts of the errors are put together only when one is thrown.
     const auto some = [&device] { return std::string(device.article) + " " + device.noun; };
-    if (!arguments.empty() && Lower(arguments[0].text).rfind("com", 0) == 0) {
-      const std::string name = arguments[0].text;
-      arguments.erase(arguments.begin());
+    if (!arguments.empty() && StartsIgnoringCase(arguments[0].text, "com")) {
+      const std::string_view name = arguments[0].text;
+      arguments = arguments.subspan(1);
       for (int port : ports) {
-        if (Lower(name) == "com" + std::to_string(port)) {
+        if (NamesPort(name, port)) {
           step.port = port;
-          return;
+          return true;
         }
       }
-      throw ScriptError(step.line, name + " has no " + device.noun +
-                                       (ports.empty() ? "" : " (" + Joined(ports) + " has)"));
+      return Fail(step.line, std::string(name) + " has no " + device.noun +
+                                 (ports.empty() ? "" : " (" + Joined(ports) + " has)"));
     }
     if (ports.empty()) {
-      throw ScriptError(step.line, "no serial port has " + some() + " (bind one with --comN " +
-                                       device.binding + ")");
+      return Fail(step.line, "no serial port has " + some() + " (bind one with --comN " +
+                                 device.binding + ")");
     }
     if (ports.size() > 1) {
-      throw ScriptError(step.line, Joined(ports) + " have " + some() + "; name one of them");
+      return Fail(step.line, Joined(ports) + " have " + some() + "; name one of them");
     }
     step.port = ports[0];
+    return true;
   }
 
-  void TakeControls(Step& step, std::vector<Token>& arguments) {
-    TakePort(step, arguments, GamepadPorts(bindings_), kGamepad);
-    if (step.kind == Step::kRelease && arguments.size() == 1 && Lower(arguments[0].text) == "all") {
-      return;  // no controls: every one
+  bool TakeControls(Step& step, Arguments arguments) {
+    if (!TakePort(step, arguments, GamepadPorts(bindings_), kGamepad)) return false;
+    if (step.kind == Step::kRelease && arguments.size() == 1 &&
+        SameIgnoringCase(arguments[0].text, "all")) {
+      return true;  // no controls: every one
     }
     if (arguments.empty()) {
-      throw ScriptError(step.line,
-                        "'" + std::string(step.kind == Step::kPress ? "press" : "release") +
-                            "' needs gamepad controls, such as Play or Left");
+      return Fail(step.line,
+                  "'" + CommandOf(step.kind) + "' needs gamepad controls, such as Play or Left");
     }
-    for (const Token& token : arguments) step.controls.push_back(ControlOf(step, token.text));
+    step.controls.reserve(arguments.size());
+    for (const Token& token : arguments) {
+      const ControlName* control = ControlOf(token.text);
+      if (control == nullptr) {
+        std::string known;
+        for (const ControlName& each : kControlNames) known.append(" ").append(each.name);
+        return Fail(step.line,
+                    "'" + std::string(token.text) + "' is no gamepad control; they are" + known);
+      }
+      step.controls.push_back(control->control);
+    }
+    return true;
   }
 
-  PadControl ControlOf(const Step& step, const std::string& name) {
-    for (const ControlName& control : ControlNames()) {
-      if (SameIgnoringCase(name, control.name)) return control.control;
+  static const ControlName* ControlOf(std::string_view name) {
+    for (const ControlName& control : kControlNames) {
+      if (SameIgnoringCase(name, control.name)) return &control;
     }
-    std::string known;
-    for (const ControlName& control : ControlNames()) known += std::string(" ") + control.name;
-    throw ScriptError(step.line, "'" + name + "' is no gamepad control; they are" + known);
+    return nullptr;
   }
 
-  void TakeSwitch(Step& step, std::vector<Token>& arguments) {
-    TakePort(step, arguments, SwitchBoxPorts(bindings_), kSwitchBox);
-    static const std::map<std::string, dev::SwitchPin> kPins = {
+  bool TakeSwitch(Step& step, Arguments arguments) {
+    if (!TakePort(step, arguments, SwitchBoxPorts(bindings_), kSwitchBox)) return false;
+    struct PinName {
+      std::string_view name;
+      dev::SwitchPin pin;
+    };
+    static constexpr PinName kPins[] = {
         {"dcd", dev::SwitchPin::kDcd}, {"1", dev::SwitchPin::kDcd},   {"dsr", dev::SwitchPin::kDsr},
         {"6", dev::SwitchPin::kDsr},   {"cts", dev::SwitchPin::kCts}, {"8", dev::SwitchPin::kCts},
         {"ri", dev::SwitchPin::kRi},   {"9", dev::SwitchPin::kRi},
     };
-    const auto pin = arguments.size() == 2 ? kPins.find(Lower(arguments[0].text)) : kPins.end();
-    const std::string state = arguments.size() == 2 ? Lower(arguments[1].text) : "";
-    if (pin == kPins.end() || (state != "closed" && state != "open")) {
-      throw ScriptError(step.line,
-                        "'switch' needs a pin (DCD, DSR, CTS, RI or 1, 6, 8, 9) and "
-                        "open or closed");
+    const PinName* pin = nullptr;
+    if (arguments.size() == 2) {
+      for (const PinName& each : kPins) {
+        if (SameIgnoringCase(arguments[0].text, each.name)) pin = &each;
+      }
     }
-    step.pin = pin->second;
-    step.closed = state == "closed";
+    const bool closed = arguments.size() == 2 && SameIgnoringCase(arguments[1].text, "closed");
+    if (pin == nullptr || (!closed && !SameIgnoringCase(arguments[1].text, "open"))) {
+      return Fail(step.line,
+                  "'switch' needs a pin (DCD, DSR, CTS, RI or 1, 6, 8, 9) and open or closed");
+    }
+    step.pin = pin->pin;
+    step.closed = closed;
+    return true;
   }
 
-  void TakeDuration(Step& step, std::vector<Token>& arguments) {
-    std::optional<sim::Nanos> duration;
-    try {
-      if (arguments.size() == 1) duration = ParseDuration(arguments[0].text);
-    } catch (const std::out_of_range& error) {
-      throw ScriptError(step.line, error.what());
+  bool TakeDuration(Step& step, Arguments arguments) {
+    const TimeReading reading =
+        arguments.size() == 1 ? ReadDuration(arguments[0].text, step.duration) : TimeReading::kNone;
+    if (reading == TimeReading::kTooLong) return Fail(step.line, TooLongATime(arguments[0].text));
+    if (reading == TimeReading::kNone) {
+      return Fail(step.line, "'wait' needs one time, such as 500ms or 2s");
     }
-    if (!duration) throw ScriptError(step.line, "'wait' needs one time, such as 500ms or 2s");
-    step.duration = *duration;
+    return true;
   }
 
-  void TakeLcdPort(Step& step, std::vector<Token>& arguments) {
-    TakePort(step, arguments, LcdPorts(bindings_), kLcd);
-    TakeNothing(step, arguments);
+  bool TakeLcdPort(Step& step, Arguments arguments) {
+    return TakePort(step, arguments, LcdPorts(bindings_), kLcd) && TakeNothing(step, arguments);
   }
 
   // Nothing: every row; "5": row 5; "3-7": rows 3 to 7; then "attributes" for the colours.
-  void TakeRows(Step& step, std::vector<Token>& arguments) {
-    if (!arguments.empty() && Lower(arguments.back().text) == "attributes") {
+  bool TakeRows(Step& step, Arguments arguments) {
+    if (!arguments.empty() && SameIgnoringCase(arguments.back().text, "attributes")) {
       step.attributes = true;
-      arguments.pop_back();
+      arguments = arguments.first(arguments.size() - 1);
     }
-    if (arguments.empty()) return;
-    const std::string& text = arguments[0].text;
+    if (arguments.empty()) return true;
+    const std::string_view text = arguments[0].text;
     const size_t dash = text.find('-');
     const bool good = arguments.size() == 1 && Row(text.substr(0, dash), step.firstRow) &&
                       Row(dash == std::string::npos ? text : text.substr(dash + 1), step.lastRow) &&
                       step.firstRow <= step.lastRow;
-    if (!good) {
-      throw ScriptError(step.line,
-                        "'screen' takes rows such as 5 or 3-7, from 1 to 50, and 'attributes'");
-    }
+    if (good) return true;
+    return Fail(step.line, "'screen' takes rows such as 5 or 3-7, from 1 to 50, and 'attributes'");
   }
 
-  static bool Row(const std::string& text, int& row) {
+  static bool Row(std::string_view text, int& row) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), row);
     return error == std::errc() && end == text.data() + text.size() && row >= 1 && row <= 50;
   }
 
-  void TakeOutputForm(Step& step, std::vector<Token>& arguments) {
-    if (arguments.size() == 1 && Lower(arguments[0].text) == "raw") {
+  bool TakeOutputForm(Step& step, Arguments arguments) {
+    if (arguments.size() == 1 && SameIgnoringCase(arguments[0].text, "raw")) {
       step.raw = true;
-      return;
+      return true;
     }
-    if (!arguments.empty()) {
-      throw ScriptError(step.line, "'output' takes nothing or 'raw' (the bytes as written)");
-    }
+    if (arguments.empty()) return true;
+    return Fail(step.line, "'output' takes nothing or 'raw' (the bytes as written)");
   }
 
   // Nothing (every port) or COM1 to COM4.
-  void TakeAnyPort(Step& step, std::vector<Token>& arguments) {
-    if (arguments.empty()) return;
-    const std::string name = Lower(arguments[0].text);
-    if (arguments.size() != 1 || name.size() != 4 || name.rfind("com", 0) != 0 || name[3] < '1' ||
-        name[3] > '4') {
-      throw ScriptError(step.line, "'" + Command(step) + "' takes nothing or a port COM1 to COM4");
+  bool TakeAnyPort(Step& step, Arguments arguments) {
+    if (arguments.empty()) return true;
+    const std::string_view name = arguments[0].text;
+    if (arguments.size() != 1 || name.size() != 4 || !StartsIgnoringCase(name, "com") ||
+        name[3] < '1' || name[3] > '4') {
+      return Fail(step.line, "'" + CommandOf(step.kind) + "' takes nothing or a port COM1 to COM4");
     }
     step.port = name[3] - '0';
+    return true;
   }
 
-  void TakeListeningPort(Step& step, std::vector<Token>& arguments) {
+  bool TakeListeningPort(Step& step, Arguments arguments) {
     std::vector<int> listening;
     for (int port = 1; port <= 4; ++port) {
       if (bindings_[size_t(port - 1)].device == LineDevice::kTcpListen) listening.push_back(port);
     }
     static constexpr DeviceKind kListening{"a", "TCP port to listen on", "listen:PORT"};
-    TakePort(step, arguments, listening, kListening);
-    TakeNothing(step, arguments);
-  }
-
-  static std::string Command(const Step& step) {
-    return step.kind == Step::kLine ? "line" : "traffic";
+    return TakePort(step, arguments, listening, kListening) && TakeNothing(step, arguments);
   }
 
   // "int F6 AX=0001 BX=1234": the vector and registers in hex, 16-bit or their halves.
-  void TakeInterrupt(Step& step, std::vector<Token>& arguments) {
+  bool TakeInterrupt(Step& step, Arguments arguments) {
     step.regs.flags = kInterruptFlag;
     unsigned value = 0;
     if (arguments.empty() || !Hex(arguments[0].text, 0xFF, value)) {
-      throw ScriptError(step.line,
-                        "'int' needs a vector in hex, such as F6, and registers such "
-                        "as AX=0001");
+      return Fail(step.line,
+                  "'int' needs a vector in hex, such as F6, and registers such as AX=0001");
     }
     step.vector = uint8_t(value);
-    for (size_t i = 1; i < arguments.size(); ++i) TakeRegister(step, arguments[i].text);
+    for (const Token& argument : arguments.subspan(1)) {
+      if (!TakeRegister(step, argument.text)) return false;
+    }
+    return true;
   }
 
-  void TakeRegister(Step& step, const std::string& text) {
+  bool TakeRegister(Step& step, std::string_view text) {
     struct Name {
-      const char* name;
+      std::string_view name;
       uint16_t Regs::*word;
       int half;  // 0: the word, 1: the low byte, 2: the high byte
     };
@@ -433,9 +560,9 @@ class Parser {
         {"dh", &Regs::dx, 2},
     };
     const size_t equals = text.find('=');
-    const std::string name = Lower(text.substr(0, equals));
+    const std::string_view name = text.substr(0, equals);
     for (const Name& each : kNames) {
-      if (name != each.name) continue;
+      if (!SameIgnoringCase(name, each.name)) continue;
       unsigned value = 0;
       const unsigned largest = each.half == 0 ? 0xFFFF : 0xFF;
       if (equals == std::string::npos || !Hex(text.substr(equals + 1), largest, value)) break;
@@ -443,54 +570,56 @@ class Parser {
       if (each.half == 0) word = uint16_t(value);
       if (each.half == 1) SetLowByte(word, uint8_t(value));
       if (each.half == 2) SetHighByte(word, uint8_t(value));
-      return;
+      return true;
     }
-    throw ScriptError(step.line, "'" + text +
-                                     "' is no register in hex, such as AX=0001 or "
-                                     "DL=80 (AX BX CX DX SI DI BP DS ES and their halves)");
+    return Fail(step.line, "'" + std::string(text) +
+                               "' is no register in hex, such as AX=0001 or "
+                               "DL=80 (AX BX CX DX SI DI BP DS ES and their halves)");
   }
 
-  static bool Hex(const std::string& text, unsigned largest, unsigned& value) {
+  static bool Hex(std::string_view text, unsigned largest, unsigned& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
     return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
            value <= largest;
   }
 
-  void TakeFileName(Step& step, std::vector<Token>& arguments) {
-    if (arguments.size() != 1) throw ScriptError(step.line, "'file' needs one file name of C:");
+  bool TakeFileName(Step& step, Arguments arguments) {
+    if (arguments.size() != 1) return Fail(step.line, "'file' needs one file name of C:");
     step.text = arguments[0].text;
+    return true;
   }
 
   const LineBindings& bindings_;
-  Step* open_ = nullptr;  // the 'start' whose run the lines go into, until its 'end'
+  Step* open_ = nullptr;       // the 'start' whose run the lines go into, until its 'end'
+  ScriptFault fault_;          // the bad line, once one is found
+  std::vector<Token> tokens_;  // the words of the line being read
+  std::string unescaped_;      // the quoted texts of the line that had escapes
 };
 
 }  // namespace
 
 std::optional<sim::Nanos> ParseDuration(const std::string& text) {
-  const size_t digits = text.find_first_not_of("0123456789");
-  if (digits == 0 || digits == std::string::npos) return std::nullopt;
-  const std::string unit = text.substr(digits);
-  const sim::Nanos scale = unit == "us"   ? sim::kMicrosecond
-                           : unit == "ms" ? sim::kMillisecond
-                           : unit == "s"  ? sim::kSecond
-                                          : 0;
-  if (scale == 0) return std::nullopt;
-  // Counted against the longest time, digit by digit, so that no count overflows.
-  const uint64_t largest = kLongestDuration / scale;
-  uint64_t count = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    count = count * 10 + uint64_t(text[i] - '0');
-    if (count > largest) {
-      throw std::out_of_range("'" + text + "' is too long a time; the longest is " +
-                              std::to_string(kLongestDuration / sim::kSecond) + "s");
-    }
+  sim::Nanos time = 0;
+  switch (ReadDuration(text, time)) {
+    case TimeReading::kTime:
+      return time;
+    case TimeReading::kTooLong:
+      throw std::out_of_range(TooLongATime(text));
+    case TimeReading::kNone:
+      break;
   }
-  return count * scale;
+  return std::nullopt;
+}
+
+ParsedScript ParseScriptText(std::string_view text, const LineBindings& bindings) {
+  return Parser(bindings).Parse(text);
 }
 
 Script ParseScript(std::istream& in, const LineBindings& bindings) {
-  return Parser(bindings).Parse(in);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ParsedScript parsed = ParseScriptText(text, bindings);
+  if (parsed.fault) throw ScriptError(parsed.fault->line, parsed.fault->what);
+  return std::move(parsed.script);
 }
 
 }  // namespace zorpc

@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"0x1C0D", 0x1C0D}, KeyCase{"0xe00d", 0xE00D}));
 
 TEST(KeyWords, UnknownNamesHaveNoWord) {
-  for (const char* name :
-       {"", "Escape!", "F13", "KP10", "Ctrl+1", "Shift+A", "0x12", "0x12345", "0xGGGG", "\x7f"}) {
+  for (const char* name : {"", "Escape!", "F13", "KP10", "Ctrl+1", "Shift+A", "0x12", "0x12345",
+                           "0xGGGG", "\x7f", "\t", "\xE9"}) {
     EXPECT_FALSE(zorpc::KeyWordFor(name).has_value()) << name;
   }
 }

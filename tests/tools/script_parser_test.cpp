@@ -74,6 +74,38 @@ TEST(ScriptParser, LinesBetweenStartAndEndHappenInTheRun) {
   EXPECT_EQ(script[1].kind, Step::kFile);
 }
 
+TEST(ScriptParser, NamesInAnyLetterCaseEscapesAndLineEnds) {
+  const zorpc::ParsedScript parsed = zorpc::ParseScriptText(
+      "TYPE \"a\\\"b\\\\\" esc\r\n"
+      "Press com2 PLAY down\r\n"
+      "RELEASE ALL\n"
+      "Switch com4 dcd OPEN\n"
+      "Screen 2-2 ATTRIBUTES\n"
+      "INT f6 Al=1f\n"
+      "\techo  the last line, without a line end  ",
+      TestBindings());
+  ASSERT_FALSE(parsed.fault.has_value()) << parsed.fault->what;
+  const zorpc::Script& script = parsed.script;
+  ASSERT_EQ(script.size(), 7u);
+  // a, ", b, \ and Esc.
+  EXPECT_EQ(script[0].keys, (std::vector<uint16_t>{0x1E61, 0x2822, 0x3062, 0x2B5C, 0x011B}));
+  EXPECT_EQ(script[1].port, 2);
+  ASSERT_EQ(script[1].controls.size(), 2u);
+  EXPECT_EQ(script[1].controls[0].button, dev::PadButton::kPlay);
+  EXPECT_EQ(script[1].controls[1].y, dev::StickY::kDown);
+  EXPECT_EQ(script[2].kind, Step::kRelease);
+  EXPECT_TRUE(script[2].controls.empty());
+  EXPECT_EQ(script[3].port, 4);
+  EXPECT_FALSE(script[3].closed);
+  EXPECT_TRUE(script[4].attributes);
+  EXPECT_EQ(script[4].firstRow, 2);
+  EXPECT_EQ(script[4].lastRow, 2);
+  EXPECT_EQ(script[5].regs.ax, 0x001F);
+  EXPECT_EQ(script[6].kind, Step::kEcho);
+  EXPECT_EQ(script[6].text, "the last line, without a line end");
+  EXPECT_EQ(script[6].line, 7);
+}
+
 TEST(ScriptParser, DurationsHaveAUnit) {
   EXPECT_EQ(zorpc::ParseDuration("2s"), 2 * sim::kSecond);
   EXPECT_EQ(zorpc::ParseDuration("15us"), 15 * sim::kMicrosecond);
@@ -138,6 +170,12 @@ TEST_P(BadScripts, TheErrorNamesTheLineAndWhatIsWrong) {
   } catch (const zorpc::ScriptError& error) {
     EXPECT_EQ(std::string(error.what()), GetParam().error);
   }
+  // The text form says the same, as a value, with no steps.
+  const zorpc::ParsedScript parsed = zorpc::ParseScriptText(GetParam().text, TestBindings());
+  ASSERT_TRUE(parsed.fault.has_value());
+  EXPECT_EQ(std::string(zorpc::ScriptError(parsed.fault->line, parsed.fault->what).what()),
+            GetParam().error);
+  EXPECT_TRUE(parsed.script.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
