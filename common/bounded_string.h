@@ -28,10 +28,13 @@ struct BoundedString {
     cells[length++] = c;
     return true;
   }
-  // Appends as much of `text` as fits.
+  // Appends as much of `text` as fits, in one block copy.
   void Append(TextView text) {
-    for (uint16_t i = 0; i < text.length && Append(text.chars[i]); ++i) {
-    }
+    const uint16_t room = uint16_t(N - length);
+    const uint16_t count = text.length < room ? text.length : room;
+    if (count == 0) return;
+    memmove(cells + length, text.chars, count);
+    length = uint8_t(length + count);
   }
   void Assign(TextView text) {
     length = 0;

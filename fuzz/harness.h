@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,20 @@ inline std::string Text(const uint8_t* data, size_t size) {
 }
 
 // The parts of an input that are separated by a NUL byte; missing parts are empty.
+// The last part takes the rest, NUL bytes included. Each part is copied in one block.
 inline std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t count) {
   std::vector<std::string> parts(count);
-  size_t part = 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (data[i] == 0 && part + 1 < count) {
-      ++part;
-    } else {
-      parts[part] += char(data[i]);
+  const char* rest = reinterpret_cast<const char*>(data);
+  const char* const end = rest + size;
+  for (size_t part = 0; part < count; ++part) {
+    const char* stop = end;
+    if (part + 1 < count && rest != end) {
+      const void* nul = memchr(rest, 0, size_t(end - rest));
+      if (nul != nullptr) stop = static_cast<const char*>(nul);
     }
+    parts[part].assign(rest, size_t(stop - rest));
+    if (stop == end) break;
+    rest = stop + 1;
   }
   return parts;
 }

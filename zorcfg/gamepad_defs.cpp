@@ -63,16 +63,10 @@ GamepadDefinitions::GamepadDefinitions(IniEngine& ini, TextUi& ui, UartDriver& u
 // ---- The library ----
 
 IniProblem GamepadDefinitions::LoadGamepadList() {
+  ini_.IniReadNumberedKeys(Library(), View(kGamepadListSection), View(kGamepadListEntryPrefix),
+                           list_, kMaxDefinitions);
   count_ = 0;
-  bool inRun = true;  // no empty entry so far
-  for (uint8_t number = 1; number <= kMaxDefinitions; ++number) {
-    GamepadListEntry& entry = list_[number - 1];
-    entry.Assign(
-        ini_.IniReadString(Library(), View(kGamepadListSection), ListKey(number).View(), View(""))
-            .View());
-    inRun = inRun && !entry.Empty();
-    if (inRun) count_ = number;
-  }
+  while (count_ < kMaxDefinitions && !list_[count_].Empty()) ++count_;
   return ini_.IniCheck(Library());
 }
 

@@ -1,7 +1,7 @@
 // The configuration program's INI engine: naming, loading, lookups, changes and the save.
 #include "zorcfg/ini.h"
 
-#include <cstring>  // memcpy
+#include <cstring>  // memchr, memcpy
 
 #include "common/files.h"    // TextFile
 #include "zorcfg/decimal.h"  // DecimalText, ReadDecimal
@@ -37,12 +37,10 @@ bool IsHeader(TextView line) {
 // anything after the "]" is ignored, blanks inside the brackets are not.
 bool HeaderNames(TextView line, TextView section) {
   if (!IsHeader(line)) return false;
-  for (uint16_t close = 1; close < line.length; ++close) {
-    if (line.chars[close] == ']') {
-      return SameIgnoringCase(TextView{line.chars + 1, uint16_t(close - 1)}, section);
-    }
-  }
-  return false;
+  const void* close = memchr(line.chars + 1, ']', line.length - 1u);
+  if (close == nullptr) return false;
+  const uint16_t nameLength = uint16_t(static_cast<const char*>(close) - line.chars - 1);
+  return SameIgnoringCase(TextView{line.chars + 1, nameLength}, section);
 }
 
 struct KeyAndValue {
@@ -56,12 +54,11 @@ KeyAndValue SplitLine(TextView line) {
   if (line.length > 0 && line.chars[0] == kCommentChar) {
     return {TextView{line.chars, 1}, TextView{line.chars, 0}};
   }
-  for (uint16_t i = 0; i < line.length; ++i) {
-    if (line.chars[i] == '=') {
-      return {TextView{line.chars, i}, TextView{line.chars + i + 1, uint16_t(line.length - i - 1)}};
-    }
-  }
-  return {TextView{line.chars, 0}, TextView{line.chars, 0}};
+  const void* equals = line.length > 0 ? memchr(line.chars, '=', line.length) : nullptr;
+  if (equals == nullptr) return {TextView{line.chars, 0}, TextView{line.chars, 0}};
+  const uint16_t keyLength = uint16_t(static_cast<const char*>(equals) - line.chars);
+  return {TextView{line.chars, keyLength},
+          TextView{line.chars + keyLength + 1, uint16_t(line.length - keyLength - 1)}};
 }
 
 // How much of the line from `offset` to `next` decides a lookup that needs its first `wanted`
@@ -69,6 +66,22 @@ KeyAndValue SplitLine(TextView line) {
 uint8_t DecidingLength(uint16_t offset, uint16_t next, uint32_t wanted) {
   const uint8_t length = uint8_t(next - offset - 1);
   return wanted < length ? uint8_t(wanted) : length;
+}
+
+// n when `key` is `prefix` (any letter case) followed by n in decimal as DecimalText writes it,
+// 1 <= n <= `count`; 0 for any other key.
+uint8_t KeyNumber(TextView key, TextView prefix, uint8_t count) {
+  if (key.length <= prefix.length) return 0;
+  if (!SameIgnoringCase(TextView{key.chars, prefix.length}, prefix)) return 0;
+  const TextView digits{key.chars + prefix.length, uint16_t(key.length - prefix.length)};
+  if (digits.length > 3 || digits.chars[0] == '0') return 0;
+  uint16_t number = 0;
+  for (uint16_t i = 0; i < digits.length; ++i) {
+    const char c = digits.chars[i];
+    if (c < '0' || c > '9') return 0;
+    number = uint16_t(number * 10 + (c - '0'));
+  }
+  return number <= count ? uint8_t(number) : 0;
 }
 
 // An existing file that is not hidden, not a system file and not a directory.
@@ -300,6 +313,37 @@ bool IniEngine::ReadValue(TextView file, TextView section, TextView key, IniText
   if (!cache_.IsOpen() || !FindKey(section, key, offset, line)) return false;
   value.Assign(SplitLine(line.View()).value);
   return true;
+}
+
+// Each line of the section is read, as FindKey reads it, as far as decides whether its key is
+// PREFIXn for an n from 1 to `count` (the "=" after the longest such key), and whole when it is
+// the first line of that key.
+void IniEngine::ReadNumberedKeys(TextView file, TextView section, TextView prefix, uint8_t count,
+                                 void* entries, TakeNumberedValue take) {
+  ChooseFile(file);
+  SectionBounds bounds;
+  if (prefix.length == 0 || !cache_.IsOpen() || !FindSection(section, bounds)) return;
+  if (count > kMaxNumberedKeys) count = kMaxNumberedKeys;
+  const uint32_t deciding = uint32_t(prefix.length) + DecimalText(count).length + 1;
+  const char wantedFirst = UpperChar(prefix.chars[0]);
+  uint32_t taken = 0;  // bit n - 1: PREFIXn was found
+  IniText line;
+  char first = 0;
+  uint16_t offset = cache_.Skim(bounds.header, first);
+  while (offset < bounds.end) {
+    const uint16_t next = cache_.Skim(offset, first);
+    if (UpperChar(first) == wantedFirst) {
+      cache_.ReadStart(offset, DecidingLength(offset, next, deciding), line);
+      const uint8_t number = KeyNumber(SplitLine(line.View()).key, prefix, count);
+      const uint32_t bit = number != 0 ? uint32_t(1) << (number - 1) : 0;
+      if (bit != 0 && (taken & bit) == 0) {
+        taken |= bit;
+        cache_.Read(offset, line);
+        take(entries, number, SplitLine(line.View()).value);
+      }
+    }
+    offset = next;
+  }
 }
 
 IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, TextView fallback) {

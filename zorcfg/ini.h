@@ -53,6 +53,19 @@ class IniEngine {
   // The value read as a decimal number; `fallback` when it is missing or not a complete number.
   int16_t IniReadInteger(TextView file, TextView section, TextView key, int16_t fallback);
   uint16_t IniReadWord(TextView file, TextView section, TextView key, uint16_t fallback);
+  // The values of the numbered keys PREFIX1 to PREFIXcount of `section` (count at most
+  // kMaxNumberedKeys), found in one pass over the section: values[n - 1] is what IniReadString
+  // gives for the key PREFIXn with an empty fallback, cut to what the entry holds.
+  static constexpr uint8_t kMaxNumberedKeys = 32;
+  template <uint8_t N>
+  void IniReadNumberedKeys(TextView file, TextView section, TextView prefix,
+                           BoundedString<N>* values, uint8_t count) {
+    for (uint8_t i = 0; i < count; ++i) values[i].Clear();
+    ReadNumberedKeys(file, section, prefix, count, values,
+                     [](void* entries, uint8_t number, TextView value) {
+                       static_cast<BoundedString<N>*>(entries)[number - 1].Assign(value);
+                     });
+  }
   // kSaved after a successful save, kNotSaved for everything else (a failed save, a change).
   int16_t IniWriteString(TextView file, TextView section, TextView key, TextView value);
   int16_t IniWriteInteger(TextView file, TextView section, TextView key, int16_t value);
@@ -99,6 +112,9 @@ class IniEngine {
   bool ScanForSection(TextView section, SectionBounds& bounds);
   bool FindKey(TextView section, TextView key, uint16_t& offset, IniText& line);
   bool ReadValue(TextView file, TextView section, TextView key, IniText& value);
+  using TakeNumberedValue = void (*)(void* entries, uint8_t number, TextView value);
+  void ReadNumberedKeys(TextView file, TextView section, TextView prefix, uint8_t count,
+                        void* entries, TakeNumberedValue take);
   void SetKey(TextView section, TextView key, TextView value);
   void DeleteKey(TextView section, TextView key);
   void DeleteSection(TextView section);

@@ -310,16 +310,10 @@ bool LcdDefinitions::StoreLcdDefinition(TextView name, uint8_t number) {
 }
 
 IniProblem LcdDefinitions::LoadLcdList() {
+  ini_.IniReadNumberedKeys(Library(), View(kLcdListSection), View(kLcdListEntryPrefix), names_,
+                           kMaxDefinitions);
   count_ = 0;
-  bool run = true;
-  for (uint8_t number = 1; number <= kMaxDefinitions; ++number) {
-    MenuItem& slot = names_[number - 1];
-    slot.Assign(ini_.IniReadString(Library(), View(kLcdListSection), ListKey(number).View(),
-                                   TextView{"", 0})
-                    .View());
-    run = run && !slot.Empty();
-    if (run) ++count_;
-  }
+  while (count_ < kMaxDefinitions && !names_[count_].Empty()) ++count_;
   return ini_.IniCheck(Library());
 }
 
