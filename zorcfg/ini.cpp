@@ -9,7 +9,7 @@
 namespace {
 
 constexpr char kCommentChar = ';';
-constexpr char kHeaderChar = '[';
+constexpr char kHeaderChar = IniLineCache::kHeaderMark;
 
 char UpperChar(char c) {
   return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
@@ -251,21 +251,35 @@ bool IniEngine::FindSection(TextView section, SectionBounds& bounds) {
   return found;
 }
 
-// Of the lines that are no header the scan reads the first character. Of a header it reads the
-// "[", as many characters as the name has, and the "]" that must follow them: the rest of the
-// line cannot change whether it names the section.
+// Of a header the lookup reads the "[", as many characters as the name has, and the "]" that
+// must follow them: the rest of the line cannot change whether it names the section.
+bool IniEngine::HeaderAtNames(uint16_t offset, TextView section) const {
+  char first = 0;
+  const uint16_t next = cache_.Skim(offset, first);
+  IniText start;
+  cache_.ReadStart(offset, DecidingLength(offset, next, uint32_t(section.length) + 2), start);
+  return HeaderNames(start.View(), section);
+}
+
+// While the cache indexes its headers only they are read; otherwise the scan reads the first
+// character of every line to find them.
 bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
   bounds = SectionBounds{cache_.End(), cache_.End()};
-  const uint32_t deciding = uint32_t(section.length) + 2;
-  IniText start;
+  if (cache_.HeadersIndexed()) {
+    const uint8_t count = cache_.HeaderCount();
+    for (uint8_t i = 0; i < count; ++i) {
+      if (!HeaderAtNames(cache_.Header(i), section)) continue;
+      bounds.header = cache_.Header(i);
+      if (i + 1 < count) bounds.end = cache_.Header(uint8_t(i + 1));
+      return true;
+    }
+    return false;
+  }
   char first = 0;
   uint16_t offset = 0;
   while (offset < cache_.End()) {
     const uint16_t next = cache_.Skim(offset, first);
-    if (first == kHeaderChar) {
-      cache_.ReadStart(offset, DecidingLength(offset, next, deciding), start);
-      if (HeaderNames(start.View(), section)) break;
-    }
+    if (first == kHeaderChar && HeaderAtNames(offset, section)) break;
     offset = next;
   }
   if (offset == cache_.End()) return false;

@@ -110,6 +110,7 @@ class IniEngine {
 
   bool FindSection(TextView section, SectionBounds& bounds);
   bool ScanForSection(TextView section, SectionBounds& bounds);
+  bool HeaderAtNames(uint16_t offset, TextView section) const;
   bool FindKey(TextView section, TextView key, uint16_t& offset, IniText& line);
   bool ReadValue(TextView file, TextView section, TextView key, IniText& value);
   using TakeNumberedValue = void (*)(void* entries, uint8_t number, TextView value);

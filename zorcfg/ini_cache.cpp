@@ -1,6 +1,8 @@
 // The INI engine's line cache: packed lines in a DOS block that grows by moving to a larger one.
 #include "zorcfg/ini_cache.h"
 
+#include <cstring>  // memmove
+
 namespace {
 
 constexpr uint16_t kFirstCapacity = 1024;  // bytes: a small zor.ini fits without growing
@@ -19,6 +21,7 @@ bool IniLineCache::Open() {
   if (segment_ == 0) return false;
   capacity_ = kFirstCapacity;
   used_ = 0;
+  ClearIndex();
   return true;
 }
 
@@ -28,6 +31,7 @@ void IniLineCache::Close() {
   segment_ = 0;
   capacity_ = 0;
   used_ = 0;
+  ClearIndex();
 }
 
 uint16_t IniLineCache::Read(uint16_t offset, IniText& line) const {
@@ -60,11 +64,13 @@ bool IniLineCache::Insert(uint16_t offset, TextView text) {
   PcCopyToFar(At(offset), &length, 1);
   PcCopyToFar(At(uint16_t(offset + 1)), text.chars, length);
   used_ = uint16_t(used_ + size);
+  IndexInsertion(offset, size, length > 0 && text.chars[0] == kHeaderMark);
   return true;
 }
 
 void IniLineCache::Remove(uint16_t offset, uint16_t end) {
   ++changes_;
+  IndexRemoval(offset, end);
   PcMoveFar(At(offset), At(end), uint16_t(used_ - end));
   used_ = uint16_t(used_ - (end - offset));
 }
@@ -83,4 +89,45 @@ bool IniLineCache::Grow(uint32_t needed) {
   segment_ = segment;
   capacity_ = uint16_t(capacity);
   return true;
+}
+
+void IniLineCache::ClearIndex() {
+  headersIndexed_ = 1;
+  headerCount_ = 0;
+}
+
+// The position in the index of the first header at or behind `offset`. The search runs from the
+// last header back: most changes are at the end of the cache, where a load appends every line.
+uint8_t IniLineCache::FirstHeaderFrom(uint16_t offset) const {
+  uint8_t position = headerCount_;
+  while (position > 0 && headers_[position - 1] >= offset) --position;
+  return position;
+}
+
+// The lines from `offset` on moved back by `size` bytes; a new header takes its place among them.
+void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, bool header) {
+  if (!headersIndexed_) return;
+  const uint8_t position = FirstHeaderFrom(offset);
+  for (uint8_t i = position; i < headerCount_; ++i) headers_[i] = uint16_t(headers_[i] + size);
+  if (!header) return;
+  if (headerCount_ == kIndexedHeaders) {
+    headersIndexed_ = 0;
+    return;
+  }
+  memmove(&headers_[position + 1], &headers_[position],
+          (headerCount_ - position) * sizeof headers_[0]);
+  headers_[position] = offset;
+  ++headerCount_;
+}
+
+// The headers from `offset` up to `end` are gone; those behind moved forward.
+void IniLineCache::IndexRemoval(uint16_t offset, uint16_t end) {
+  if (!headersIndexed_) return;
+  const uint8_t first = FirstHeaderFrom(offset);
+  const uint8_t behind = FirstHeaderFrom(end);
+  const uint16_t size = uint16_t(end - offset);
+  for (uint8_t i = behind; i < headerCount_; ++i) {
+    headers_[first + i - behind] = uint16_t(headers_[i] - size);
+  }
+  headerCount_ = uint8_t(headerCount_ - (behind - first));
 }

@@ -32,6 +32,15 @@ class IniLineCache {
   // Counts every opening, closing, insertion and removal: what was found in the cache still
   // stands while the count is the same.
   uint32_t Changes() const { return changes_; }
+  // The offsets of the header lines (those that begin with kHeaderMark), in file order, kept
+  // while there are at most kIndexedHeaders of them: a section lookup then reads the headers
+  // only. Once a cache holds more, the index stays off until the cache is opened again.
+  static constexpr char kHeaderMark = '[';
+  static constexpr uint8_t kIndexedHeaders = 64;
+  bool HeadersIndexed() const { return headersIndexed_ != 0; }
+  uint8_t HeaderCount() const { return headerCount_; }
+  uint16_t Header(uint8_t position) const { return headers_[position]; }
+
   // Copies the line at `offset` into `line` and returns the offset of the line after it.
   uint16_t Read(uint16_t offset, IniText& line) const;
   // Copies the first `count` characters of the line at `offset`, which has at least that many,
@@ -48,10 +57,17 @@ class IniLineCache {
 
  private:
   bool Grow(uint32_t needed);
+  uint8_t FirstHeaderFrom(uint16_t offset) const;
+  void IndexInsertion(uint16_t offset, uint16_t size, bool header);
+  void IndexRemoval(uint16_t offset, uint16_t end);
+  void ClearIndex();
   FarPtr At(uint16_t offset) const { return FarPtr{offset, segment_}; }
 
   uint16_t segment_ = 0;   // the DOS block; 0 while the cache is closed
   uint16_t capacity_ = 0;  // bytes in the block
   uint16_t used_ = 0;      // bytes of lines, from the block's start
   uint32_t changes_ = 0;
+  uint8_t headersIndexed_ = 1;
+  uint8_t headerCount_ = 0;
+  uint16_t headers_[kIndexedHeaders] = {};
 };

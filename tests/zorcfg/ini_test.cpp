@@ -525,3 +525,61 @@ TEST_F(IniTest, WithoutDosMemoryForTheCacheReadsGiveDefaultsAndWritesDoNothing) 
 }
 
 }  // namespace
+
+// The cache indexes its section headers up to a limit and scans the lines beyond it: lookups and
+// changes give the same results on both sides of the limit, and the saved bytes match.
+TEST_F(IniTest, ManySectionsAreFoundAndChangedAsFewAre) {
+  for (const int sections :
+       {5, int(IniLineCache::kIndexedHeaders), IniLineCache::kIndexedHeaders + 1,
+        IniLineCache::kIndexedHeaders + 6}) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= sections; ++i) {
+      lines.push_back("[S" + std::to_string(i) + "]");
+      lines.push_back("K=" + std::to_string(i));
+    }
+    Drive().Put("ZOR.INI", Crlf(lines));
+    Ini().IniDropCache();
+    const std::string last = "S" + std::to_string(sections);
+    for (int i = 1; i <= sections; ++i) {
+      EXPECT_EQ(Read("ZOR", ("s" + std::to_string(i)).c_str(), "K"), std::to_string(i))
+          << sections << " sections, [S" << i << "]";
+    }
+    Write("ZOR", "S2", kNill, kNill);            // a header before the others goes
+    Write("ZOR", "S1", "NEW", "a longer line");  // the headers behind it move back
+    Write("ZOR", last, "K", "changed");
+    Write("ZOR", "ADDED", "K", "new");
+    EXPECT_EQ(Read("ZOR", "S2", "K"), "<default>") << sections;
+    EXPECT_EQ(Read("ZOR", "S3", "K"), "3") << sections;
+    EXPECT_EQ(Read("ZOR", last.c_str(), "K"), "changed") << sections;
+    EXPECT_EQ(Read("ZOR", "ADDED", "K"), "new") << sections;
+    EXPECT_EQ(Save("ZOR"), IniEngine::kSaved) << sections;
+    std::string expected = Crlf({"[S1]", "K=1", "NEW=a longer line"});
+    for (int i = 3; i <= sections; ++i) {
+      expected += "\r\n[S" + std::to_string(i) +
+                  "]\r\nK=" + (i == sections ? std::string("changed") : std::to_string(i)) + "\r\n";
+    }
+    expected += Crlf({"", "[ADDED]", "K=new"});
+    EXPECT_EQ(File("ZOR.INI"), expected) << sections;
+  }
+}
+
+// A numbered list read in one pass gives every entry as its own key read gives it.
+TEST_F(IniTest, NumberedKeysReadInOnePassAsEachKeyReads) {
+  Drive().Put("ZOR.INI",
+              Crlf({"[LIST]", "LCD1=first", "lcd2=second", "LCD08=leading zero",
+                    "LCD3 =blank in the key", "LCD21=beyond the count", "LCD2=repeat",
+                    ";LCD4=comment", "LCD5", "LCD6=", "LCD7=a name longer than a menu holds",
+                    "[OTHER]", "LCD8=another section", "[LIST]", "LCD9=second list"}));
+  BoundedString<25> names[20];
+  for (BoundedString<25>& name : names) name.Assign("stale");
+  Ini().IniReadNumberedKeys(View("ZOR"), View("list"), View("Lcd"), names, 20);
+  for (uint8_t n = 1; n <= 20; ++n) {
+    const std::string key = "LCD" + std::to_string(n);
+    const std::string single = Read("ZOR", "LIST", key.c_str(), "").substr(0, 25);
+    EXPECT_EQ(std::string(names[n - 1].cells, names[n - 1].length), single) << key;
+  }
+  EXPECT_EQ(std::string(names[1].cells, names[1].length), "second");
+  EXPECT_EQ(std::string(names[6].cells, names[6].length), "a name longer than a menu");
+  Ini().IniReadNumberedKeys(View("ZOR"), View("MISSING"), View("LCD"), names, 20);
+  for (const BoundedString<25>& name : names) EXPECT_TRUE(name.Empty());
+}
