@@ -1,34 +1,55 @@
 // The walk through a configuration file's lines and the key and name tests of its readers.
 #include "common/config_lines.h"
 
-#include <cstring>  // memcmp, strlen
+#include <cstring>  // memchr, memcmp, strlen
 
 #include "common/config_records.h"  // section, key and device names
 #include "common/text.h"            // TrimText, TextBeginsWith, TextEquals
 
 namespace {
 
-// The sections of zor.ini that its readers take; the index is the bit in seenSections_.
-constexpr const char* kKnownSections[] = {kLcdSection, kLineModeSection, kGamepadSection};
+// The sections of zor.ini that its readers take, each with the keys its readers take: NAME
+// where the section names a device, then the section's own keys. The index of a section is its
+// bit in seenSections_; in seenKeys_, NAME has bit 0 and the section's key i bit 1 + i.
+struct KnownSection {
+  const char* name;
+  const char* const* keys;
+  uint8_t keyCount;
+  uint8_t named;  // NAME is one of its keys
+};
+constexpr KnownSection kKnownSections[] = {{kLcdSection, kLcdKeys, kLcdKeyCount, 1},
+                                           {kLineModeSection, kLineKeys, kLcdLineCount, 0},
+                                           {kGamepadSection, kGamepadKeys, kGamepadKeyCount, 1}};
 constexpr uint8_t kKnownSectionCount = sizeof(kKnownSections) / sizeof(kKnownSections[0]);
+constexpr uint8_t kNameKeyBit = 0;
 
-// The keys of zor.ini, numbered in this order for seenKeys_: NAME, the LCD keys, the line-mode
-// keys, the gamepad keys.
-constexpr uint8_t kKnownKeyCount = 1 + kLcdKeyCount + kLcdLineCount + kGamepadKeyCount;
-
-const char* KnownKey(uint8_t number) {
-  if (number == 0) return kNameKey;
-  if (--number < kLcdKeyCount) return kLcdKeys[number];
-  if ((number = uint8_t(number - kLcdKeyCount)) < kLcdLineCount) return kLineKeys[number];
-  return kGamepadKeys[number - kLcdLineCount];
+constexpr uint8_t LongestKnownKey() {
+  uint8_t longest = 0;
+  for (const KnownSection& section : kKnownSections) {
+    for (uint8_t i = 0; i < section.keyCount; ++i) {
+      uint8_t length = 0;
+      while (section.keys[i][length] != 0) ++length;
+      if (length > longest) longest = length;
+    }
+  }
+  return longest;
 }
+// A line whose "=" comes later has no known key.
+constexpr uint8_t kLongestKnownKey = LongestKnownKey();
 
 char UpperChar(char c) {
   return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
 }
 
-// Whether `text` is the upper-case `name` in any letter case. The first letters are compared
-// before the name is measured: most of the names that a line is held against differ there.
+// Whether `text` is `name`. The first characters differ for most of the names a key is held
+// against, so that most of them cost one comparison.
+bool IsName(TextView text, const char* name) {
+  uint16_t i = 0;
+  while (i < text.length && name[i] != 0 && text.chars[i] == name[i]) ++i;
+  return i == text.length && name[i] == 0;
+}
+
+// Whether `text` is the upper-case `name` in any letter case.
 bool NamesIgnoringCase(TextView text, const char* name) {
   if (text.length > 0 && UpperChar(text.chars[0]) != name[0]) return false;
   const uint16_t length = uint16_t(strlen(name));
@@ -75,13 +96,11 @@ bool ReadGamepadKeyLine(TextView line, GamepadDecoderState& gamepad, GamepadNumb
 }
 
 bool HeaderName(TextView header, TextView& name) {
-  for (uint16_t close = 1; close < header.length; ++close) {
-    if (header.chars[close] == ']') {
-      name = TextView{header.chars + 1, uint16_t(close - 1)};
-      return true;
-    }
-  }
-  return false;
+  if (header.length < 2) return false;
+  const void* close = memchr(header.chars + 1, ']', header.length - 1u);
+  if (close == nullptr) return false;
+  name = TextView{header.chars + 1, uint16_t(static_cast<const char*>(close) - header.chars - 1)};
+  return true;
 }
 
 bool ConfigLineReader::Open(TextView name) {
@@ -103,25 +122,31 @@ bool ConfigLineReader::NextLine() {
   return false;
 }
 
-// The line in raw_ when it is the first line of a zor.ini key in its section: the key made
-// capitals in place and the end trimmed.
+// The line in raw_ when it is the first line in its section of one of the section's keys: the
+// key made capitals in place and the end trimmed.
 bool ConfigLineReader::TakeKeyLine() {
-  uint16_t equals = 0;
-  while (equals < raw_.length && raw_.cells[equals] != '=') ++equals;
-  if (equals == raw_.length) return false;
-  const TextView key{raw_.cells, equals};
-  for (uint8_t number = 0; number < kKnownKeyCount; ++number) {
-    if (!NamesIgnoringCase(key, KnownKey(number))) continue;
-    uint8_t& bits = seenKeys_[number / 8];
-    const uint8_t bit = uint8_t(1u << (number % 8));
-    if ((bits & bit) != 0) return false;
-    bits = uint8_t(bits | bit);
-    for (uint16_t i = 0; i < equals; ++i) raw_.cells[i] = UpperChar(raw_.cells[i]);
-    const TextView trimmed = TrimText(raw_.View());  // the line starts with the key: no blank
-    line_ = TextView{raw_.cells, trimmed.length};
-    return true;
+  static_assert(1 + kGamepadKeyCount <= 8 * kKeyBitBytes, "a seen bit for every key");
+  const uint8_t searched = raw_.length <= kLongestKnownKey ? raw_.length : kLongestKnownKey + 1;
+  const void* equals = memchr(raw_.cells, '=', searched);
+  if (equals == nullptr) return false;
+  const TextView key{raw_.cells, uint16_t(static_cast<const char*>(equals) - raw_.cells)};
+  for (uint16_t i = 0; i < key.length; ++i) raw_.cells[i] = UpperChar(raw_.cells[i]);
+  const KnownSection& section = kKnownSections[section_];
+  uint8_t bit = kNameKeyBit;
+  if (!section.named || !IsName(key, kNameKey)) {
+    bit = 0xFF;
+    for (uint8_t i = 0; i < section.keyCount && bit == 0xFF; ++i) {
+      if (IsName(key, section.keys[i])) bit = uint8_t(1 + i);
+    }
+    if (bit == 0xFF) return false;
   }
-  return false;
+  uint8_t& bits = seenKeys_[bit / 8];
+  const uint8_t mask = uint8_t(1u << (bit % 8));
+  if ((bits & mask) != 0) return false;
+  bits = uint8_t(bits | mask);
+  const TextView trimmed = TrimText(raw_.View());  // the line starts with the key: no blank
+  line_ = TextView{raw_.cells, trimmed.length};
+  return true;
 }
 
 // A header that names no known section, or one whose section came before, starts lines that
@@ -132,7 +157,7 @@ void ConfigLineReader::StartSection(TextView header) {
   TextView name;
   if (!HeaderName(header, name)) return;
   for (uint8_t i = 0; i < kKnownSectionCount; ++i) {
-    if (!NamesIgnoringCase(name, kKnownSections[i])) continue;
+    if (!NamesIgnoringCase(name, kKnownSections[i].name)) continue;
     const uint8_t bit = uint8_t(1u << i);
     if ((seenSections_ & bit) == 0) section_ = i;
     seenSections_ = uint8_t(seenSections_ | bit);
@@ -142,7 +167,7 @@ void ConfigLineReader::StartSection(TextView header) {
 
 bool ConfigLineReader::InSection(const char* name) const {
   if (section_ == kNoSection) return false;
-  const char* known = kKnownSections[section_];
+  const char* known = kKnownSections[section_].name;
   return TextEquals(TextView{known, uint16_t(strlen(known))}, name);
 }
 

@@ -36,8 +36,9 @@ bool HeaderName(TextView header, TextView& name);
 // - a key line is a line with "="; its key is everything before the first "=", blanks
 //   included, found without regard to letter case; only the first line of a key in its section
 //   counts.
-// The readers get the key lines of the zor.ini keys (NAME, the LCD, line-mode and gamepad keys),
-// each with its key in capitals and without the blanks and control characters at its end.
+// The readers get the key lines of their section's keys (NAME and the LCD keys in "LCD", the
+// line-mode keys in "LCDCFG", NAME and the gamepad keys in "GAMEPAD"), each with its key in
+// capitals and without the blanks and control characters at its end.
 class ConfigLineReader {
  public:
   ConfigLineReader() = default;
@@ -46,8 +47,8 @@ class ConfigLineReader {
 
   // Opens `name` when it exists; false when it does not (or does not open).
   bool Open(TextView name);
-  // Moves to the next key line of a zor.ini key in a section that counts; false at the end of
-  // the file.
+  // Moves to the next key line of one of its section's keys in a section that counts; false at
+  // the end of the file.
   bool NextLine();
   // Whether the current line lies in the first section called `name`, one of the sections of
   // zor.ini (kLcdSection, kLineModeSection, kGamepadSection).
@@ -58,9 +59,9 @@ class ConfigLineReader {
 
  private:
   static constexpr uint8_t kNoSection = 0xFF;
-  // A bit for each zor.ini key: NAME, the LCD keys, the line-mode keys, the gamepad keys.
-  static constexpr uint8_t kKeyBitBytes =
-      (1 + kLcdKeyCount + kLcdLineCount + kGamepadKeyCount + 7) / 8;
+  // A bit for each key of the current section: NAME and the section's own keys (at most the
+  // gamepad keys).
+  static constexpr uint8_t kKeyBitBytes = (1 + kGamepadKeyCount + 7) / 8;
   void StartSection(TextView header);
   bool TakeKeyLine();
 

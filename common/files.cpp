@@ -1,6 +1,8 @@
 // File existence and the buffered text-file reader.
 #include "common/files.h"
 
+#include <cstring>  // memchr, memcpy
+
 namespace {
 
 // Opens `name` with the read-only open mode and puts the program's mode back.
@@ -24,12 +26,14 @@ bool FileExists(TextView name) {
 bool TextFile::TextOpen(TextView name) {
   TextClose();
   filled_ = next_ = 0;
+  atTextEnd_ = 0;
   readFailed_ = 0;
   open_ = OpenForReading(name, file_) ? 1 : 0;
   ended_ = open_ ? 0 : 1;
   return open_ != 0;
 }
 
+// The bytes before a Ctrl-Z count; false when there are none.
 bool TextFile::Refill() {
   uint16_t done = 0;
   if (!PcReadFile(file_, buffer_, kBufferSize, done)) {
@@ -38,12 +42,16 @@ bool TextFile::Refill() {
   }
   filled_ = uint8_t(done);
   next_ = 0;
-  return done > 0;
+  const void* textEnd = memchr(buffer_, kTextEnd, filled_);
+  if (textEnd != nullptr) {
+    atTextEnd_ = 1;  // the file ends there: nothing is read after it
+    filled_ = uint8_t(static_cast<const uint8_t*>(textEnd) - buffer_);
+  }
+  return filled_ > 0;
 }
 
 bool TextFile::TextEof() {
-  if (ended_) return true;
-  if ((next_ == filled_ && !Refill()) || buffer_[next_] == uint8_t(kTextEnd)) ended_ = 1;
+  if (!ended_ && next_ == filled_ && (atTextEnd_ || !Refill())) ended_ = 1;
   return ended_ != 0;
 }
 
@@ -53,16 +61,27 @@ bool TextFile::TextReadChar(char& c) {
   return true;
 }
 
-// The buffered bytes are taken in one loop; TextEof is asked only when the buffer is used up or
-// holds a Ctrl-Z, which it then takes as the end.
+// Each stretch of the buffer up to a line feed or a carriage return is found with one search and
+// taken in one block copy; TextEof is asked only when the buffer is used up, and refills it.
 void TextFile::TextReadLine(Line& line) {
   line.Clear();
   while (!TextEof()) {
-    while (next_ < filled_ && buffer_[next_] != uint8_t(kTextEnd)) {
-      const char c = char(buffer_[next_++]);
-      if (c == '\n') return;
-      if (c != '\r') line.Append(c);
-    }
+    const uint8_t* const start = buffer_ + next_;
+    const uint8_t available = uint8_t(filled_ - next_);
+    const void* lineFeed = memchr(start, '\n', available);
+    const uint8_t beforeLineFeed =
+        lineFeed != nullptr ? uint8_t(static_cast<const uint8_t*>(lineFeed) - start) : available;
+    const void* carriageReturn = memchr(start, '\r', beforeLineFeed);
+    const uint8_t run = carriageReturn != nullptr
+                            ? uint8_t(static_cast<const uint8_t*>(carriageReturn) - start)
+                            : beforeLineFeed;
+    const uint8_t room = uint8_t(kLineCapacity - line.length);
+    const uint8_t kept = run < room ? run : room;  // the rest of a long line is dropped
+    memcpy(line.cells + line.length, start, kept);
+    line.length = uint8_t(line.length + kept);
+    next_ = uint8_t(next_ + run);
+    // The line feed ends the line; a carriage return is dropped.
+    if (next_ < filled_ && buffer_[next_++] == '\n') return;
   }
 }
 

@@ -35,8 +35,9 @@ class TextFile {
 
   PcFile file_{0};
   uint8_t buffer_[kBufferSize];
-  uint8_t filled_ = 0;      // bytes in the buffer
+  uint8_t filled_ = 0;      // bytes in the buffer before a Ctrl-Z
   uint8_t next_ = 0;        // the next of them to hand out
+  uint8_t atTextEnd_ = 0;   // a Ctrl-Z follows the buffered bytes
   uint8_t open_ = 0;        // the file is open
   uint8_t ended_ = 1;       // the end (or a Ctrl-Z, or a failed read) has been reached
   uint8_t readFailed_ = 0;  // a read failed
