@@ -261,16 +261,18 @@ bool IniEngine::HeaderAtNames(uint16_t offset, TextView section) const {
   return HeaderNames(start.View(), section);
 }
 
-// While the cache indexes its headers only they are read; otherwise the scan reads the first
+// While the cache indexes its headers only those whose name has the length of `section` are
+// read; otherwise the scan reads the first
 // character of every line to find them.
 bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
   bounds = SectionBounds{cache_.End(), cache_.End()};
   if (cache_.HeadersIndexed()) {
     const uint8_t count = cache_.HeaderCount();
     for (uint8_t i = 0; i < count; ++i) {
-      if (!HeaderAtNames(cache_.Header(i), section)) continue;
-      bounds.header = cache_.Header(i);
-      if (i + 1 < count) bounds.end = cache_.Header(uint8_t(i + 1));
+      const IniLineCache::HeaderLine& header = cache_.Header(i);
+      if (header.nameLength != section.length || !HeaderAtNames(header.offset, section)) continue;
+      bounds.header = header.offset;
+      if (i + 1 < count) bounds.end = cache_.Header(uint8_t(i + 1)).offset;
       return true;
     }
     return false;

@@ -1,7 +1,7 @@
 // The INI engine's line cache: packed lines in a DOS block that grows by moving to a larger one.
 #include "zorcfg/ini_cache.h"
 
-#include <cstring>  // memmove
+#include <cstring>  // memchr, memcpy, memmove
 
 namespace {
 
@@ -60,11 +60,14 @@ bool IniLineCache::Insert(uint16_t offset, TextView text) {
   const uint16_t size = uint16_t(1 + length);
   if (uint32_t(used_) + size > capacity_ && !Grow(uint32_t(used_) + size)) return false;
   ++changes_;
-  PcMoveFar(At(uint16_t(offset + size)), At(offset), uint16_t(used_ - offset));
-  PcCopyToFar(At(offset), &length, 1);
-  PcCopyToFar(At(uint16_t(offset + 1)), text.chars, length);
+  if (offset < used_) PcMoveFar(At(uint16_t(offset + size)), At(offset), uint16_t(used_ - offset));
+  // The length byte and the characters go over in one copy.
+  char line[1 + IniText::kCapacity];
+  line[0] = char(length);
+  memcpy(line + 1, text.chars, length);
+  PcCopyToFar(At(offset), line, size);
   used_ = uint16_t(used_ + size);
-  IndexInsertion(offset, size, length > 0 && text.chars[0] == kHeaderMark);
+  IndexInsertion(offset, size, TextView{text.chars, length});
   return true;
 }
 
@@ -100,23 +103,28 @@ void IniLineCache::ClearIndex() {
 // last header back: most changes are at the end of the cache, where a load appends every line.
 uint8_t IniLineCache::FirstHeaderFrom(uint16_t offset) const {
   uint8_t position = headerCount_;
-  while (position > 0 && headers_[position - 1] >= offset) --position;
+  while (position > 0 && headers_[position - 1].offset >= offset) --position;
   return position;
 }
 
 // The lines from `offset` on moved back by `size` bytes; a new header takes its place among them.
-void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, bool header) {
+void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, TextView line) {
   if (!headersIndexed_) return;
   const uint8_t position = FirstHeaderFrom(offset);
-  for (uint8_t i = position; i < headerCount_; ++i) headers_[i] = uint16_t(headers_[i] + size);
-  if (!header) return;
+  for (uint8_t i = position; i < headerCount_; ++i) {
+    headers_[i].offset = uint16_t(headers_[i].offset + size);
+  }
+  if (line.length == 0 || line.chars[0] != kHeaderMark) return;
   if (headerCount_ == kIndexedHeaders) {
     headersIndexed_ = 0;
     return;
   }
   memmove(&headers_[position + 1], &headers_[position],
           (headerCount_ - position) * sizeof headers_[0]);
-  headers_[position] = offset;
+  const void* close = memchr(line.chars + 1, ']', line.length - 1u);
+  const uint8_t nameLength =
+      close != nullptr ? uint8_t(static_cast<const char*>(close) - line.chars - 1) : kNoName;
+  headers_[position] = HeaderLine{offset, nameLength};
   ++headerCount_;
 }
 
@@ -127,7 +135,8 @@ void IniLineCache::IndexRemoval(uint16_t offset, uint16_t end) {
   const uint8_t behind = FirstHeaderFrom(end);
   const uint16_t size = uint16_t(end - offset);
   for (uint8_t i = behind; i < headerCount_; ++i) {
-    headers_[first + i - behind] = uint16_t(headers_[i] - size);
+    headers_[first + i - behind] =
+        HeaderLine{uint16_t(headers_[i].offset - size), headers_[i].nameLength};
   }
   headerCount_ = uint8_t(headerCount_ - (behind - first));
 }

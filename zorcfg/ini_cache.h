@@ -37,9 +37,17 @@ class IniLineCache {
   // only. Once a cache holds more, the index stays off until the cache is opened again.
   static constexpr char kHeaderMark = '[';
   static constexpr uint8_t kIndexedHeaders = 64;
+  // A header line of the index: its offset and the length of its name, the text between the
+  // "[" and the first "]" (kNoName when it has no "]"), which tells most lookups that it is not
+  // the header they seek without reading it.
+  static constexpr uint8_t kNoName = 0xFF;
+  struct HeaderLine {
+    uint16_t offset;
+    uint8_t nameLength;
+  };
   bool HeadersIndexed() const { return headersIndexed_ != 0; }
   uint8_t HeaderCount() const { return headerCount_; }
-  uint16_t Header(uint8_t position) const { return headers_[position]; }
+  const HeaderLine& Header(uint8_t position) const { return headers_[position]; }
 
   // Copies the line at `offset` into `line` and returns the offset of the line after it.
   uint16_t Read(uint16_t offset, IniText& line) const;
@@ -58,7 +66,7 @@ class IniLineCache {
  private:
   bool Grow(uint32_t needed);
   uint8_t FirstHeaderFrom(uint16_t offset) const;
-  void IndexInsertion(uint16_t offset, uint16_t size, bool header);
+  void IndexInsertion(uint16_t offset, uint16_t size, TextView line);
   void IndexRemoval(uint16_t offset, uint16_t end);
   void ClearIndex();
   FarPtr At(uint16_t offset) const { return FarPtr{offset, segment_}; }
@@ -69,5 +77,5 @@ class IniLineCache {
   uint32_t changes_ = 0;
   uint8_t headersIndexed_ = 1;
   uint8_t headerCount_ = 0;
-  uint16_t headers_[kIndexedHeaders] = {};
+  HeaderLine headers_[kIndexedHeaders] = {};
 };
