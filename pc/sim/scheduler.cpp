@@ -13,19 +13,32 @@ constexpr auto kEventLater = [](const auto& a, const auto& b) {
 }  // namespace
 
 void Scheduler::Schedule(Nanos when, std::function<void()> action) {
-  when = std::max(when, now_);
-  events_.push_back(Event{when, nextSequence_++, std::move(action)});
-  std::push_heap(events_.begin(), events_.end(), kEventLater);
+  uint32_t slot;
+  if (freeSlots_.empty()) {
+    slot = uint32_t(actions_.size());
+    actions_.push_back(std::move(action));
+  } else {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    actions_[slot] = std::move(action);
+  }
+  queue_.push_back(Entry{std::max(when, now_), nextSequence_++, slot});
+  std::push_heap(queue_.begin(), queue_.end(), kEventLater);
 }
 
+// The action leaves its slot before it runs: the events it queues may take the slot or move
+// the actions.
 void Scheduler::RunDue() {
   if (running_) return;
   running_ = true;
-  while (!events_.empty() && events_.front().when <= now_) {
-    std::pop_heap(events_.begin(), events_.end(), kEventLater);
-    Event event = std::move(events_.back());
-    events_.pop_back();
-    event.action();
+  while (!queue_.empty() && queue_.front().when <= now_) {
+    std::pop_heap(queue_.begin(), queue_.end(), kEventLater);
+    const uint32_t slot = queue_.back().slot;
+    queue_.pop_back();
+    std::function<void()> action = std::move(actions_[slot]);
+    actions_[slot] = nullptr;
+    freeSlots_.push_back(slot);
+    action();
   }
   running_ = false;
 }

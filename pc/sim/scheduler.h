@@ -15,7 +15,7 @@ class Scheduler {
  public:
   Nanos Now() const { return now_; }
   // When the earliest event falls due; kNever without events.
-  Nanos NextEventTime() const { return events_.empty() ? kNever : events_.front().when; }
+  Nanos NextEventTime() const { return queue_.empty() ? kNever : queue_.front().when; }
   // Moves the clock on by `duration`, or to `when` unless it is already later.
   void Pass(Nanos duration) { now_ += duration; }
   void MoveTo(Nanos when) {
@@ -31,15 +31,19 @@ class Scheduler {
   void Reset();
 
  private:
-  struct Event {
+  // The heap orders small entries; each action stays in its slot from its queueing until it
+  // runs, so that reordering the queue never moves an action.
+  struct Entry {
     Nanos when;
     uint64_t sequence;
-    std::function<void()> action;
+    uint32_t slot;  // in actions_
   };
 
   Nanos now_ = 0;
   uint64_t nextSequence_ = 0;
-  std::vector<Event> events_;  // a min-heap on (when, sequence)
+  std::vector<Entry> queue_;  // a min-heap on (when, sequence)
+  std::vector<std::function<void()>> actions_;
+  std::vector<uint32_t> freeSlots_;  // slots of actions_ that hold no action
   bool running_ = false;
 };
 

@@ -47,4 +47,30 @@ TEST(Scheduler, AnEventForTheTimeGoneByRunsNowAndEventsNeverNest) {
   EXPECT_EQ(clock.NextEventTime(), sim::kNever);
 }
 
+// Actions are kept apart from the queue's order and their places are used again: an event that
+// queues others while it runs, and events that wait long past many others, still run their own
+// actions with what they captured.
+TEST(Scheduler, ActionsKeepWhatTheyCapturedWhileTheQueueIsReusedAroundThem) {
+  sim::Scheduler clock;
+  std::string order;
+  clock.Schedule(1000, [&order, last = std::string("last")] { order += last; });
+  for (int round = 0; round < 3; ++round) {
+    const std::string name(1, char('a' + round));
+    clock.Schedule(sim::Nanos(100 * round + 20), [&order, name] { order += name + "2 "; });
+    clock.Schedule(sim::Nanos(100 * round + 10), [&, name] {
+      order += name + "1 ";
+      clock.Schedule(clock.Now(), [&order, name] { order += name + "-now "; });
+    });
+  }
+  clock.MoveTo(250);
+  clock.RunDue();
+  EXPECT_EQ(order, "a1 a2 b1 b2 c1 c2 a-now b-now c-now ")
+      << "events queued for now follow the due ones";
+  clock.Schedule(500, [&order] { order += "later "; });
+  clock.MoveTo(1000);
+  clock.RunDue();
+  EXPECT_EQ(order, "a1 a2 b1 b2 c1 c2 a-now b-now c-now later last");
+  EXPECT_EQ(clock.NextEventTime(), sim::kNever);
+}
+
 }  // namespace
