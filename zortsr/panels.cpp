@@ -17,6 +17,18 @@ bool IsLineBreak(char c) {
   return c == kLineFeed || c == kCarriageReturn;
 }
 
+// Line breaks always meet a layout rule. Otherwise the rules act only on a row's first cell
+// (column 1), when a word may have to move there (not when `c` is a space, or a line end or a
+// space comes before it), and on its second cell after a space. A space in the first cell is
+// left to the rules, which drop it when the next character comes: the rest of the row does not
+// follow it at once. (In rows of two cells the second is the last, column 0, and no space gives
+// way there.)
+bool OnlyTakesItsCell(char c, uint16_t column, bool wrapped, bool spaceBefore) {
+  if (IsLineBreak(c)) return false;
+  if (column == 1) return c != kSpace && (wrapped || spaceBefore);
+  return column != 2 || !spaceBefore;
+}
+
 bool HoldsSpace(const char* from, const char* to) {
   for (const char* p = from; p != to; ++p) {
     if (*p == kSpace) return true;
@@ -158,15 +170,15 @@ void Panels::ReadPanelFile(TextFile& file, bool reflow) {
   }
 }
 
-// Away from the first two cells of a row, no layout rule acts on a character other than a line
-// break: it only takes its cell. There `c` and the characters after it take the rest of the row
-// at once, up to a line break or the end of the file. False, with `c` still to be laid out by
-// the rules, when `c` is a line break or its cell is one of the two, or when a line break ends
-// the row's characters (it is then in `c`).
+// Where no layout rule acts on `c` in the next cell, `c` and the characters after it take the
+// rest of the row at once, up to a line break or the end of the file. False, with `c` still to
+// be laid out by the rules, when a rule acts on it, or when a line break ends the row's
+// characters (it is then in `c`).
 bool Panels::LayOutRowRest(TextFile& file, char& c, Layout& layout) {
   const uint16_t first = uint16_t(PanelLength + 1);
-  const uint16_t column = first % PanelRowWidth();
-  if (IsLineBreak(c) || column == 1 || column == 2) return false;
+  if (!OnlyTakesItsCell(c, first % PanelRowWidth(), layout.wrapped, SpaceBefore(first))) {
+    return false;
+  }
   const uint16_t rowEnd = RowEnd(first);
   char* const start = &Cell(first);
   char* const end = &Cell(rowEnd < kPanelCapacity ? rowEnd : kPanelCapacity) + 1;
