@@ -197,6 +197,14 @@ std::string TooLongATime(std::string_view text) {
          std::to_string(kLongestDuration / sim::kSecond) + "s";
 }
 
+std::vector<int> ListeningPorts(const LineBindings& bindings) {
+  std::vector<int> ports;
+  for (int port = 1; port <= 4; ++port) {
+    if (bindings[size_t(port - 1)].device == LineDevice::kTcpListen) ports.push_back(port);
+  }
+  return ports;
+}
+
 class Parser {
  public:
   explicit Parser(const LineBindings& bindings) : bindings_(bindings) {}
@@ -380,6 +388,13 @@ class Parser {
   static constexpr DeviceKind kGamepad{"a", "gamepad adapter", "gamepad"};
   static constexpr DeviceKind kSwitchBox{"a", "switch box", "switch-box"};
 
+  // The ports with one kind of device, found the first time a line asks for them.
+  const std::vector<int>& Known(std::optional<std::vector<int>>& ports,
+                                std::vector<int> (*find)(const LineBindings&)) {
+    if (!ports) ports = find(bindings_);
+    return *ports;
+  }
+
   // Takes the port named first off `arguments`.
   bool TakePort(Step& step, Arguments& arguments, const std::vector<int>& ports,
                 const DeviceKind& device) {
@@ -409,7 +424,7 @@ class Parser {
   }
 
   bool TakeControls(Step& step, Arguments arguments) {
-    if (!TakePort(step, arguments, GamepadPorts(bindings_), kGamepad)) return false;
+    if (!TakePort(step, arguments, Known(gamepadPorts_, GamepadPorts), kGamepad)) return false;
     if (step.kind == Step::kRelease && arguments.size() == 1 &&
         SameIgnoringCase(arguments[0].text, "all")) {
       return true;  // no controls: every one
@@ -440,7 +455,8 @@ class Parser {
   }
 
   bool TakeSwitch(Step& step, Arguments arguments) {
-    if (!TakePort(step, arguments, SwitchBoxPorts(bindings_), kSwitchBox)) return false;
+    if (!TakePort(step, arguments, Known(switchBoxPorts_, SwitchBoxPorts), kSwitchBox))
+      return false;
     struct PinName {
       std::string_view name;
       dev::SwitchPin pin;
@@ -477,7 +493,8 @@ class Parser {
   }
 
   bool TakeLcdPort(Step& step, Arguments arguments) {
-    return TakePort(step, arguments, LcdPorts(bindings_), kLcd) && TakeNothing(step, arguments);
+    return TakePort(step, arguments, Known(lcdPorts_, LcdPorts), kLcd) &&
+           TakeNothing(step, arguments);
   }
 
   // Nothing: every row; "5": row 5; "3-7": rows 3 to 7; then "attributes" for the colours.
@@ -523,12 +540,9 @@ class Parser {
   }
 
   bool TakeListeningPort(Step& step, Arguments arguments) {
-    std::vector<int> listening;
-    for (int port = 1; port <= 4; ++port) {
-      if (bindings_[size_t(port - 1)].device == LineDevice::kTcpListen) listening.push_back(port);
-    }
     static constexpr DeviceKind kListening{"a", "TCP port to listen on", "listen:PORT"};
-    return TakePort(step, arguments, listening, kListening) && TakeNothing(step, arguments);
+    return TakePort(step, arguments, Known(listeningPorts_, ListeningPorts), kListening) &&
+           TakeNothing(step, arguments);
   }
 
   // "int F6 AX=0001 BX=1234": the vector and registers in hex, 16-bit or their halves.
@@ -594,6 +608,7 @@ class Parser {
   ScriptFault fault_;          // the bad line, once one is found
   std::vector<Token> tokens_;  // the words of the line being read
   std::string unescaped_;      // the quoted texts of the line that had escapes
+  std::optional<std::vector<int>> lcdPorts_, gamepadPorts_, switchBoxPorts_, listeningPorts_;
 };
 
 }  // namespace
