@@ -33,7 +33,7 @@ std::string_view Between(std::string_view text, size_t first, size_t end) {
 
 // Letter case is folded for ASCII letters only, as the C locale does.
 constexpr char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  return uint8_t(c - 'A') < 26 ? char(c - 'A' + 'a') : c;  // one compare for A to Z
 }
 
 std::string Lower(std::string_view text) {
@@ -359,6 +359,9 @@ class Parser {
 
   bool TakeKeys(Step& step, Arguments arguments) {
     if (arguments.empty()) return Fail(step.line, "'type' needs keys, such as Esc or \"abc\"");
+    size_t count = 0;  // a key for each character of a quoted text, else a key a word
+    for (const Token& token : arguments) count += token.quoted ? token.text.size() : 1;
+    step.keys.reserve(count);
     for (const Token& token : arguments) {
       if (token.quoted) {
         for (char c : token.text) {
