@@ -41,10 +41,11 @@ char UpperChar(char c) {
   return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
 }
 
-// Whether `text` is `name`. The first characters differ for most of the names a key is held
-// against, so that most of them cost one comparison.
+// Whether `text`, which is not empty, is `name`. The first characters differ for most of the
+// names a key is held against, so that most of them cost one comparison.
 bool IsName(TextView text, const char* name) {
-  uint16_t i = 0;
+  if (text.chars[0] != name[0]) return false;
+  uint16_t i = 1;
   while (i < text.length && name[i] != 0 && text.chars[i] == name[i]) ++i;
   return i == text.length && name[i] == 0;
 }
@@ -128,7 +129,7 @@ bool ConfigLineReader::TakeKeyLine() {
   static_assert(1 + kGamepadKeyCount <= 8 * kKeyBitBytes, "a seen bit for every key");
   const uint8_t searched = raw_.length <= kLongestKnownKey ? raw_.length : kLongestKnownKey + 1;
   const void* equals = memchr(raw_.cells, '=', searched);
-  if (equals == nullptr) return false;
+  if (equals == nullptr || equals == raw_.cells) return false;  // no key or an empty one
   const TextView key{raw_.cells, uint16_t(static_cast<const char*>(equals) - raw_.cells)};
   for (uint16_t i = 0; i < key.length; ++i) raw_.cells[i] = UpperChar(raw_.cells[i]);
   const KnownSection& section = kKnownSections[section_];

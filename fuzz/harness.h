@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/sim/dos.h"
@@ -37,12 +38,16 @@ Host& Program() {
   return *host;
 }
 
-inline void Put(const char* name, const std::string& content) {
+inline void Put(const char* name, std::string_view content) {
   Pc().Dos().Files().Put(name, content);
 }
 
 inline std::string Text(const uint8_t* data, size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+// The input as it stands, for a file put from it without a copy of its own.
+inline std::string_view InputText(const uint8_t* data, size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
 // The parts of an input that are separated by a NUL byte; missing parts are empty.

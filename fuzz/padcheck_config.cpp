@@ -15,7 +15,7 @@ struct Host {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Host& host = fuzz::Program<Host>();
   host.gamepad = GamepadDecoderState{};
-  fuzz::Put("ZOR.INI", fuzz::Text(data, size));
+  fuzz::Put("ZOR.INI", fuzz::InputText(data, size));
   ReadGamepadSettings(host.gamepad);
   // The reader touches only the definition: the decoder's own state stays as it was.
   const GamepadDecoderState empty{};

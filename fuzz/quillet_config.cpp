@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Quillet& quillet = fuzz::Program<Quillet>();
   quillet.lcd = LcdSettings{};
   quillet.LcdConfigured = 0;
-  fuzz::Put("ZOR.INI", fuzz::Text(data, size));
+  fuzz::Put("ZOR.INI", fuzz::InputText(data, size));
   quillet.ReadLcdConfiguration();
   // The direct path programs port 1 only with settings that can program it.
   if (quillet.LcdConfigured && !quillet.lcd.SerialSettingsUsable()) {

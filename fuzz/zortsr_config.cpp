@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Host& host = fuzz::Program<Host>();
   host.gamepad = GamepadDecoder{};
   host.config = ResidentConfig{};
-  fuzz::Put("ZOR.INI", fuzz::Text(data, size));
+  fuzz::Put("ZOR.INI", fuzz::InputText(data, size));
   host.config.LoadConfiguration(host.gamepad);
   // Port 1 is programmed only with settings that can program it.
   if (host.config.LcdConfigured && !host.config.lcd.SerialSettingsUsable()) {

@@ -246,7 +246,7 @@ void DosFiles::ClearFaults() {
   faults_.clear();
 }
 
-void DosFiles::Put(const std::string& name, const std::string& content, uint8_t attributes) {
+void DosFiles::Put(const std::string& name, std::string_view content, uint8_t attributes) {
   const Located file = LocateForTest(name, true);
   if (file.directory()) throw std::invalid_argument("a directory of that name is on C:: " + name);
   if (file.entry.blocked) {

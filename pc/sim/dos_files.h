@@ -76,7 +76,7 @@ class DosFiles {
   void SetFreeSpace(uint32_t bytes) { freeSpace_ = bytes; }
   // Puts a file on C: (with DOS attributes), creating missing directories on its path, and reads
   // one back; names are DOS names. A name that DOS cannot use throws std::invalid_argument.
-  void Put(const std::string& name, const std::string& content, uint8_t attributes = 0);
+  void Put(const std::string& name, std::string_view content, uint8_t attributes = 0);
   bool Get(const std::string& name, std::string& content) const;
   bool Exists(const std::string& name) const;
   void MakeDirectory(const std::string& name);

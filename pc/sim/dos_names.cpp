@@ -2,20 +2,25 @@
 #include "pc/sim/dos_names.h"
 
 #include <algorithm>
+#include <array>
 
 namespace sim {
 namespace {
 
-// The characters that DOS keeps out of names (the dot parts base and extension). Looked up in a
-// plain loop: a C string search is intercepted, and so slowed, under the sanitizers.
+// The characters that DOS keeps out of names (the dot parts base and extension).
 constexpr std::string_view kReserved = "\"*+,/:;<=>?[\\]|.";
 
+// Whether each character may stand in a name: one look-up a character instead of a search.
+constexpr std::array<bool, 256> NameCharacters() {
+  std::array<bool, 256> allowed{};
+  for (int c = ' ' + 1; c < 256; ++c) allowed[size_t(c)] = true;
+  for (char reserved : kReserved) allowed[static_cast<unsigned char>(reserved)] = false;
+  return allowed;
+}
+constexpr std::array<bool, 256> kNameCharacters = NameCharacters();
+
 bool IsNameCharacter(char c) {
-  if (static_cast<unsigned char>(c) <= ' ') return false;
-  for (char reserved : kReserved) {
-    if (c == reserved) return false;
-  }
-  return true;
+  return kNameCharacters[static_cast<unsigned char>(c)];
 }
 
 bool AreNameCharacters(std::string_view text) {
@@ -27,7 +32,11 @@ bool IsSeparator(char c) {
 }
 
 void AppendUpperCase(std::string_view text, std::string& to) {
-  for (char c : text) to += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  const size_t start = to.size();
+  to.append(text);
+  for (size_t i = start; i < to.size(); ++i) {
+    if (to[i] >= 'a' && to[i] <= 'z') to[i] = char(to[i] - 'a' + 'A');
+  }
 }
 
 // Appends one path component as DOS stores it; false when DOS cannot use it.

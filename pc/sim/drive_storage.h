@@ -47,7 +47,7 @@ class DriveStorage {
   virtual void Rename(const std::string& from, const std::string& to) = 0;
 
   // The whole content of a file, which Store makes or replaces.
-  virtual void Store(const std::string& place, const std::string& content) = 0;
+  virtual void Store(const std::string& place, std::string_view content) = 0;
   virtual std::string Load(const std::string& place) const = 0;
 
   // Every entry goes, as if each were removed.

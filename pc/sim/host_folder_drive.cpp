@@ -81,7 +81,7 @@ void HostFolderDrive::Rename(const std::string& from, const std::string& to) {
   fs::rename(from, to);
 }
 
-void HostFolderDrive::Store(const std::string& place, const std::string& content) {
+void HostFolderDrive::Store(const std::string& place, std::string_view content) {
   std::ofstream(place, std::ios::binary | std::ios::trunc) << content;
 }
 

@@ -27,7 +27,7 @@ class HostFolderDrive : public DriveStorage {
   void Close(int file) override;
   void Remove(const std::string& place) override;
   void Rename(const std::string& from, const std::string& to) override;
-  void Store(const std::string& place, const std::string& content) override;
+  void Store(const std::string& place, std::string_view content) override;
   std::string Load(const std::string& place) const override;
   void RemoveAll() override;
   const std::string& HostFolder() const override { return folder_; }

@@ -89,12 +89,14 @@ void MemoryDrive::Rename(const std::string& from, const std::string& to) {
   source.state = State::kGone;
 }
 
-void MemoryDrive::Store(const std::string& place, const std::string& content) {
+// The content goes into the file's own storage, which keeps its capacity: a file put again and
+// again (each input of a fuzz target) allocates nothing once it has been as large.
+void MemoryDrive::Store(const std::string& place, std::string_view content) {
   Node& node = nodes_[place];
   if (node.state == State::kFile) {
-    *node.bytes = content;  // open files of the file read the new content, as on a host
+    node.bytes->assign(content);  // open files of the file read the new content, as on a host
   } else {
-    *NewFile(place) = content;
+    NewFile(place)->assign(content);
   }
 }
 
