@@ -12,9 +12,10 @@ constexpr char kLineFeed = 0x0A;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kSpace = ' ';
 
-// The characters that the layout rules act on wherever they stand.
+// The characters that the layout rules act on wherever they stand. Text characters lie above
+// both, and one comparison tells them.
 bool IsLineBreak(char c) {
-  return c == kLineFeed || c == kCarriageReturn;
+  return uint8_t(c) <= uint8_t(kCarriageReturn) && (c == kLineFeed || c == kCarriageReturn);
 }
 
 // Line breaks always meet a layout rule. Otherwise the rules act only on a row's first cell
@@ -266,10 +267,10 @@ void Panels::WrapWord(Layout& layout) {
       Cell(uint16_t(n - 1)) == kSpace) {
     return;
   }
-  const uint16_t secondCell = uint16_t(n - width + 1);
-  uint16_t p = uint16_t(n - 1);
-  while (Cell(p) != kSpace && p > secondCell) --p;
-  if (Cell(p) == kSpace) MoveWordToRowStart(layout, uint16_t(p + 1));
+  const char* const secondCell = &Cell(uint16_t(n - width + 1));
+  const char* p = &Cell(uint16_t(n - 1));
+  while (*p != kSpace && p != secondCell) --p;
+  if (*p == kSpace) MoveWordToRowStart(layout, uint16_t(p - PanelText + 2));
 }
 
 // Moves the cells from `from` to n - 1 to the start of the next row, blanking where they were,
