@@ -38,7 +38,7 @@ constexpr uint8_t LongestKnownKey() {
 constexpr uint8_t kLongestKnownKey = LongestKnownKey();
 
 char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
+  return uint8_t(c - 'a') < 26 ? char(c - ('a' - 'A')) : c;  // one comparison for a to z
 }
 
 // Whether `text`, which is not empty, is `name`. The first characters differ for most of the

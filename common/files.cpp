@@ -50,8 +50,10 @@ bool TextFile::Refill() {
   return filled_ > 0;
 }
 
+// Once the end is reached nothing is buffered (next_ == filled_), so that a byte still in the
+// buffer alone tells that the file goes on.
 bool TextFile::TextEof() {
-  if (!ended_ && next_ == filled_ && (atTextEnd_ || !Refill())) ended_ = 1;
+  if (next_ == filled_ && !ended_ && (atTextEnd_ || !Refill())) ended_ = 1;
   return ended_ != 0;
 }
 
@@ -65,7 +67,7 @@ bool TextFile::TextReadChar(char& c) {
 // taken in one block copy; TextEof is asked only when the buffer is used up, and refills it.
 void TextFile::TextReadLine(Line& line) {
   line.Clear();
-  while (!TextEof()) {
+  while (next_ < filled_ || !TextEof()) {
     const uint8_t* const start = buffer_ + next_;
     const uint8_t available = uint8_t(filled_ - next_);
     const void* lineFeed = memchr(start, '\n', available);
@@ -89,4 +91,5 @@ void TextFile::TextClose() {
   if (open_) PcCloseFile(file_);
   open_ = 0;
   ended_ = 1;
+  next_ = filled_;  // what is still buffered is not read
 }
