@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "1234567890123456789\r\nNext line\r\n",
                    {"1234567890123456789", "Next line"},
                    38},
+        // The dropped line feed lets no word move at the next row start; a space in the row
+        // after it ends that, so the word that then runs over moves whole.
+        LayoutCase{"WordAfterALineOfExactlyOneRowMovesOnceASpaceCame",
+                   PanelKind::kLyrics,
+                   "1234567890123456789\r\nabcdefghij klmnopqrstuvw",
+                   {"1234567890123456789", "abcdefghij", "klmnopqrstuvw"},
+                   51},
         LayoutCase{
             "EmptyFirstLineLeavesAnEmptyRow", PanelKind::kLyrics, "\r\nAfter", {"", "After"}, 24},
         LayoutCase{"EmptyLineLeavesAnEmptyRow",
