@@ -70,20 +70,20 @@ IniProblem GamepadDefinitions::LoadGamepadList() {
   return ini_.IniCheck(Library());
 }
 
-IniProblem GamepadDefinitions::ReadGamepadDefinition(TextView name) {
-  const TextView section = CutToName(name);
-  for (uint8_t key = 0; key < kGamepadKeyCount; ++key) {
-    working_.Value(key) = ReadGamepadValue(section, key);
-  }
-  return ini_.IniCheck(Library());
-}
-
 // The keys are written as signed 16-bit numbers, so a button word with bit 15 set stands as a
-// negative number; the engine's word reader takes such a number's low 16 bits.
-uint16_t GamepadDefinitions::ReadGamepadValue(TextView section, uint8_t keyIndex) {
-  const TextView key = View(kGamepadKeys[keyIndex]);
-  const uint16_t fallback = kDefaultGamepadDefinition.Value(keyIndex);
-  return ini_.IniReadWord(Library(), section, key, fallback);
+// negative number; the engine's word reader takes such a number's low 16 bits. All sixteen keys
+// are read in one pass over the section.
+IniProblem GamepadDefinitions::ReadGamepadDefinition(TextView name) {
+  for (uint8_t key = 0; key < kGamepadKeyCount; ++key) {
+    working_.Value(key) = kDefaultGamepadDefinition.Value(key);
+  }
+  ini_.IniReadKeys(Library(), CutToName(name), kGamepadKeys, kGamepadKeyCount, &working_,
+                   [](void* definition, uint8_t position, TextView value) {
+                     uint16_t& word =
+                         static_cast<GamepadDefinition*>(definition)->Value(uint8_t(position - 1));
+                     word = IniEngine::WordValue(value, word);
+                   });
+  return ini_.IniCheck(Library());
 }
 
 void GamepadDefinitions::WriteGamepadKeys(TextView file, TextView section) {

@@ -68,7 +68,6 @@ class GamepadDefinitions {
   void AddGamepad();
   void ChooseGamepadToDelete();
   void DeleteGamepad(uint8_t number);
-  uint16_t ReadGamepadValue(TextView section, uint8_t keyIndex);
 
   IniEngine& ini_;
   TextUi& ui_;

@@ -1,7 +1,7 @@
 // The configuration program's INI engine: naming, loading, lookups, changes and the save.
 #include "zorcfg/ini.h"
 
-#include <cstring>  // memchr, memcpy
+#include <cstring>  // memchr, memcpy, strlen
 
 #include "common/files.h"    // TextFile
 #include "zorcfg/decimal.h"  // DecimalText, ReadDecimal
@@ -332,34 +332,75 @@ bool IniEngine::ReadValue(TextView file, TextView section, TextView key, IniText
 }
 
 // Each line of the section is read, as FindKey reads it, as far as decides whether its key is
-// PREFIXn for an n from 1 to `count` (the "=" after the longest such key), and whole when it is
-// the first line of that key.
-void IniEngine::ReadNumberedKeys(TextView file, TextView section, TextView prefix, uint8_t count,
-                                 void* entries, TakeNumberedValue take) {
+// one of those sought, and whole when it is the first line of that key.
+void IniEngine::TakeFirstLines(TextView file, TextView section, const KeyPicker& picker,
+                               void* entries, TakeValue take) {
   ChooseFile(file);
   SectionBounds bounds;
-  if (prefix.length == 0 || !cache_.IsOpen() || !FindSection(section, bounds)) return;
-  if (count > kMaxNumberedKeys) count = kMaxNumberedKeys;
-  const uint32_t deciding = uint32_t(prefix.length) + DecimalText(count).length + 1;
-  const char wantedFirst = UpperChar(prefix.chars[0]);
-  uint32_t taken = 0;  // bit n - 1: PREFIXn was found
+  if (!cache_.IsOpen() || !FindSection(section, bounds)) return;
+  uint32_t taken = 0;  // bit p - 1: the key at position p was found
   IniText line;
   char first = 0;
   uint16_t offset = cache_.Skim(bounds.header, first);
   while (offset < bounds.end) {
     const uint16_t next = cache_.Skim(offset, first);
-    if (UpperChar(first) == wantedFirst) {
-      cache_.ReadStart(offset, DecidingLength(offset, next, deciding), line);
-      const uint8_t number = KeyNumber(SplitLine(line.View()).key, prefix, count);
-      const uint32_t bit = number != 0 ? uint32_t(1) << (number - 1) : 0;
-      if (bit != 0 && (taken & bit) == 0) {
-        taken |= bit;
-        cache_.Read(offset, line);
-        take(entries, number, SplitLine(line.View()).value);
-      }
+    cache_.ReadStart(offset, DecidingLength(offset, next, picker.deciding), line);
+    const uint8_t position = picker.positionOf(picker.sought, SplitLine(line.View()).key);
+    const uint32_t bit = position != 0 ? uint32_t(1) << (position - 1) : 0;
+    if (bit != 0 && (taken & bit) == 0) {
+      taken |= bit;
+      cache_.Read(offset, line);
+      take(entries, position, SplitLine(line.View()).value);
     }
     offset = next;
   }
+}
+
+namespace {
+
+struct NumberedKeys {
+  TextView prefix;
+  uint8_t count;
+};
+
+struct NamedKeys {
+  const char* const* keys;
+  uint8_t count;
+};
+
+}  // namespace
+
+void IniEngine::ReadNumberedKeys(TextView file, TextView section, TextView prefix, uint8_t count,
+                                 void* entries, TakeValue take) {
+  const NumberedKeys sought{prefix, count < kMaxKeysInOnePass ? count : kMaxKeysInOnePass};
+  const KeyPicker picker{[](const void* numbered, TextView key) {
+                           const NumberedKeys& keys = *static_cast<const NumberedKeys*>(numbered);
+                           return KeyNumber(key, keys.prefix, keys.count);
+                         },
+                         &sought, uint32_t(prefix.length) + DecimalText(sought.count).length + 1};
+  TakeFirstLines(file, section, picker, entries, take);
+}
+
+void IniEngine::IniReadKeys(TextView file, TextView section, const char* const* keys, uint8_t count,
+                            void* entries, TakeValue take) {
+  const NamedKeys sought{keys, count < kMaxKeysInOnePass ? count : kMaxKeysInOnePass};
+  uint32_t longest = 0;
+  for (uint8_t i = 0; i < sought.count; ++i) {
+    const uint32_t length = strlen(keys[i]);
+    if (length > longest) longest = length;
+  }
+  const KeyPicker picker{[](const void* named, TextView key) {
+                           const NamedKeys& list = *static_cast<const NamedKeys*>(named);
+                           for (uint8_t i = 0; i < list.count; ++i) {
+                             const TextView wanted = View(list.keys[i]);
+                             if (wanted.length > 0 && SameIgnoringCase(key, wanted)) {
+                               return uint8_t(i + 1);
+                             }
+                           }
+                           return uint8_t(0);
+                         },
+                         &sought, longest + 1};
+  TakeFirstLines(file, section, picker, entries, take);
 }
 
 IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, TextView fallback) {
@@ -368,25 +409,29 @@ IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, 
   return result;
 }
 
+int16_t IniEngine::IntegerValue(TextView text, int16_t fallback) {
+  int32_t value = 0;
+  return ReadDecimal(text, value) && value >= INT16_MIN && value <= INT16_MAX ? int16_t(value)
+                                                                              : fallback;
+}
+
+// A word written as a signed number (bit 15 set: -32768 to -1) reads as its low 16 bits, so
+// button words round-trip whichever way they were written.
+uint16_t IniEngine::WordValue(TextView text, uint16_t fallback) {
+  int32_t value = 0;
+  return ReadDecimal(text, value) && value >= INT16_MIN && value <= UINT16_MAX ? uint16_t(value)
+                                                                               : fallback;
+}
+
 // A missing key gives `fallback` as it is, without a detour through its decimal text.
 int16_t IniEngine::IniReadInteger(TextView file, TextView section, TextView key, int16_t fallback) {
   IniText text;
-  int32_t value = 0;
-  return ReadValue(file, section, key, text) && ReadDecimal(text.View(), value) &&
-                 value >= INT16_MIN && value <= INT16_MAX
-             ? int16_t(value)
-             : fallback;
+  return ReadValue(file, section, key, text) ? IntegerValue(text.View(), fallback) : fallback;
 }
 
 uint16_t IniEngine::IniReadWord(TextView file, TextView section, TextView key, uint16_t fallback) {
-  // A word written as a signed number (bit 15 set: -32768 to -1) reads as its low 16 bits, so
-  // button words round-trip whichever way they were written.
   IniText text;
-  int32_t value = 0;
-  return ReadValue(file, section, key, text) && ReadDecimal(text.View(), value) &&
-                 value >= INT16_MIN && value <= UINT16_MAX
-             ? uint16_t(value)
-             : fallback;
+  return ReadValue(file, section, key, text) ? WordValue(text.View(), fallback) : fallback;
 }
 
 // ---- Changes ----

@@ -53,10 +53,12 @@ class IniEngine {
   // The value read as a decimal number; `fallback` when it is missing or not a complete number.
   int16_t IniReadInteger(TextView file, TextView section, TextView key, int16_t fallback);
   uint16_t IniReadWord(TextView file, TextView section, TextView key, uint16_t fallback);
-  // The values of the numbered keys PREFIX1 to PREFIXcount of `section` (count at most
-  // kMaxNumberedKeys), found in one pass over the section: values[n - 1] is what IniReadString
-  // gives for the key PREFIXn with an empty fallback, cut to what the entry holds.
-  static constexpr uint8_t kMaxNumberedKeys = 32;
+  // The one-pass reads below take at most kMaxKeysInOnePass keys; a position counts from 1.
+  static constexpr uint8_t kMaxKeysInOnePass = 32;
+  using TakeValue = void (*)(void* entries, uint8_t position, TextView value);
+  // The values of the numbered keys PREFIX1 to PREFIXcount of `section`, found in one pass over
+  // the section: values[n - 1] is what IniReadString gives for the key PREFIXn with an empty
+  // fallback, cut to what the entry holds.
   template <uint8_t N>
   void IniReadNumberedKeys(TextView file, TextView section, TextView prefix,
                            BoundedString<N>* values, uint8_t count) {
@@ -66,6 +68,14 @@ class IniEngine {
                        static_cast<BoundedString<N>*>(entries)[number - 1].Assign(value);
                      });
   }
+  // The keys keys[0] to keys[count - 1] (none empty) of `section` in one pass over it: for each
+  // one that the section holds, take(entries, its position, the value IniReadString gives).
+  void IniReadKeys(TextView file, TextView section, const char* const* keys, uint8_t count,
+                   void* entries, TakeValue take);
+  // A value read as IniReadInteger and IniReadWord read it; `fallback` when it is no number of
+  // the range.
+  static int16_t IntegerValue(TextView text, int16_t fallback);
+  static uint16_t WordValue(TextView text, uint16_t fallback);
   // kSaved after a successful save, kNotSaved for everything else (a failed save, a change).
   int16_t IniWriteString(TextView file, TextView section, TextView key, TextView value);
   int16_t IniWriteInteger(TextView file, TextView section, TextView key, int16_t value);
@@ -113,9 +123,17 @@ class IniEngine {
   bool HeaderAtNames(uint16_t offset, TextView section) const;
   bool FindKey(TextView section, TextView key, uint16_t& offset, IniText& line);
   bool ReadValue(TextView file, TextView section, TextView key, IniText& value);
-  using TakeNumberedValue = void (*)(void* entries, uint8_t number, TextView value);
+  // What a one-pass read seeks: `positionOf` tells the position of a line's key among the
+  // sought ones (0 for none), and the first `deciding` characters of a line decide its key.
+  struct KeyPicker {
+    uint8_t (*positionOf)(const void* sought, TextView key);
+    const void* sought;
+    uint32_t deciding;
+  };
   void ReadNumberedKeys(TextView file, TextView section, TextView prefix, uint8_t count,
-                        void* entries, TakeNumberedValue take);
+                        void* entries, TakeValue take);
+  void TakeFirstLines(TextView file, TextView section, const KeyPicker& picker, void* entries,
+                      TakeValue take);
   void SetKey(TextView section, TextView key, TextView value);
   void DeleteKey(TextView section, TextView key);
   void DeleteSection(TextView section);

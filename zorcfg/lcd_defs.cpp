@@ -208,68 +208,79 @@ void LcdDefinitions::SelectCode(uint8_t field, TextView code, TextView fallbackC
   choice.selection = FindOption(choice.options, code, fallback, choice.count);
 }
 
-IniText LcdDefinitions::ReadText(TextView section, uint8_t key, TextView fallback) {
-  return ini_.IniReadString(Library(), section, Key(key), fallback);
-}
+// The numbers of the keys that hold one, as a reader of the library takes them: the defaults
+// until the keys are read.
+struct LcdDefinitions::KeyNumbers {
+  LcdDefinitions& form;
+  int16_t numbers[kLcdKeyCount];
+};
 
-IniText LcdDefinitions::ReadNumberText(TextView section, uint8_t key, int16_t fallback) {
-  IniText text{};
-  text.Assign(DecimalText(ini_.IniReadInteger(Library(), section, Key(key), fallback)).View());
-  return text;
-}
-
-// Command texts are taken as they stand, cut only to what the field can hold.
-void LcdDefinitions::ReadCommand(uint8_t field, TextView section, uint8_t key, TextView fallback) {
-  Field(field).hexText.Assign(ReadText(section, key, fallback).View());
-}
-
-// The byte is shown as two digits; a number outside 0 to 255 shows its low 8 bits, the byte that
-// the readers of zor.ini take from it as well.
-void LcdDefinitions::ReadHexByte(uint8_t field, TextView section, uint8_t key, uint8_t fallback) {
-  const int16_t value = ini_.IniReadInteger(Library(), section, Key(key), fallback);
-  Field(field).hexText.Assign(ByteToHex(uint8_t(value)).View());
-}
-
+// The fourteen keys are read in one pass over the section. A text key's value goes to its field
+// as it is read; the numbers are gathered and shown once all are read, as the size takes two of
+// them. A value that matches none of a choice field's codes selects the choice that replaces it
+// on writing; absent keys give the defaults.
 IniProblem LcdDefinitions::ReadLcdDefinition(TextView name) {
   DefinitionName cut{};
   cut.Assign(name);
-  ReadChoices(cut.View());
-  ReadCommands(cut.View());
+  const LcdDefinition& defaults = kDefaultLcdDefinition;
+  KeyNumbers read{*this, {}};
+  read.numbers[kLengthKey] = defaults.dataBits;
+  read.numbers[kStopKey] = defaults.stopBits;
+  read.numbers[kColumnsKey] = defaults.columns;
+  read.numbers[kRowsKey] = defaults.rows;
+  read.numbers[kFirstColumnKey] = defaults.firstColumn;
+  read.numbers[kFirstRowKey] = defaults.firstRow;
+  read.numbers[kGotoOffsetKey] = defaults.gotoOffset;
+  read.numbers[kCustomStartKey] = defaults.firstCustomChar;
+  TakeText(kBaudKey, DecimalText(int32_t(defaults.baudRate)).View());
+  TakeText(kParityKey, TextView{&defaults.parity, 1});
+  TakeText(kClearKey, defaults.clearCommand.View());
+  TakeText(kHideCursorKey, defaults.hideCursorCommand.View());
+  TakeText(kGotoKey, defaults.gotoCommand.View());
+  TakeText(kCustomCharKey, defaults.customCharCommand.View());
+  ini_.IniReadKeys(Library(), cut.View(), kLcdKeys, kLcdKeyCount, &read,
+                   [](void* numbers, uint8_t position, TextView value) {
+                     KeyNumbers& keys = *static_cast<KeyNumbers*>(numbers);
+                     const uint8_t key = uint8_t(position - 1);
+                     if (kKeyPlaces[key].stored == Stored::kText) {
+                       keys.form.TakeText(key, value);
+                     } else {
+                       keys.numbers[key] = IniEngine::IntegerValue(value, keys.numbers[key]);
+                     }
+                   });
+  ShowNumbers(read.numbers);
   return ini_.IniCheck(Library());
 }
 
-// A value that matches none of a field's codes selects the choice that replaces it on writing.
-void LcdDefinitions::ReadChoices(TextView section) {
-  const LcdDefinition& defaults = kDefaultLcdDefinition;
-  SelectCode(kBaudField,
-             ReadText(section, kBaudKey, DecimalText(int32_t(defaults.baudRate)).View()).View(),
-             DecimalText(int32_t(kFallbackBaudRate)).View());
-  SelectCode(kDataBitsField, ReadNumberText(section, kLengthKey, defaults.dataBits).View(),
-             DecimalText(kFallbackDataBits).View());
-  SelectCode(kParityField, ReadText(section, kParityKey, TextView{&defaults.parity, 1}).View(),
-             TextView{&kFallbackParity, 1});
-  SelectCode(kStopBitsField, ReadNumberText(section, kStopKey, defaults.stopBits).View(),
-             DecimalText(kFallbackStopBits).View());
-  IniText size = ReadNumberText(section, kColumnsKey, defaults.columns);
-  size.Append('x');
-  size.Append(ReadNumberText(section, kRowsKey, defaults.rows).View());
-  SelectCode(kSizeField, size.View(), View(kFallbackLcdSize.code));
-  SelectCode(kFirstColumnField,
-             ReadNumberText(section, kFirstColumnKey, defaults.firstColumn).View(),
-             DecimalText(kFallbackFirstPosition).View());
-  SelectCode(kFirstRowField, ReadNumberText(section, kFirstRowKey, defaults.firstRow).View(),
-             DecimalText(kFallbackFirstPosition).View());
+// Command texts are taken as they stand, cut only to what the field can hold.
+void LcdDefinitions::TakeText(uint8_t key, TextView text) {
+  if (key == kBaudKey) {
+    SelectCode(kBaudField, text, DecimalText(int32_t(kFallbackBaudRate)).View());
+  } else if (key == kParityKey) {
+    SelectCode(kParityField, text, TextView{&kFallbackParity, 1});
+  } else {
+    Field(kKeyPlaces[key].field).hexText.Assign(text);
+  }
 }
 
-// Absent commands are the usual ones; the two bytes are shown in hexadecimal.
-void LcdDefinitions::ReadCommands(TextView section) {
-  const LcdDefinition& defaults = kDefaultLcdDefinition;
-  ReadCommand(kClearField, section, kClearKey, defaults.clearCommand.View());
-  ReadCommand(kHideCursorField, section, kHideCursorKey, defaults.hideCursorCommand.View());
-  ReadCommand(kGotoField, section, kGotoKey, defaults.gotoCommand.View());
-  ReadHexByte(kGotoOffsetField, section, kGotoOffsetKey, defaults.gotoOffset);
-  ReadCommand(kCustomCharField, section, kCustomCharKey, defaults.customCharCommand.View());
-  ReadHexByte(kCustomStartField, section, kCustomStartKey, defaults.firstCustomChar);
+// A byte is shown as two hexadecimal digits; a number outside 0 to 255 shows its low 8 bits, the
+// byte that the readers of zor.ini take from it as well.
+void LcdDefinitions::ShowNumbers(const int16_t (&numbers)[kLcdKeyCount]) {
+  SelectCode(kDataBitsField, DecimalText(numbers[kLengthKey]).View(),
+             DecimalText(kFallbackDataBits).View());
+  SelectCode(kStopBitsField, DecimalText(numbers[kStopKey]).View(),
+             DecimalText(kFallbackStopBits).View());
+  IniText size{};
+  size.Assign(DecimalText(numbers[kColumnsKey]).View());
+  size.Append('x');
+  size.Append(DecimalText(numbers[kRowsKey]).View());
+  SelectCode(kSizeField, size.View(), View(kFallbackLcdSize.code));
+  SelectCode(kFirstColumnField, DecimalText(numbers[kFirstColumnKey]).View(),
+             DecimalText(kFallbackFirstPosition).View());
+  SelectCode(kFirstRowField, DecimalText(numbers[kFirstRowKey]).View(),
+             DecimalText(kFallbackFirstPosition).View());
+  Field(kGotoOffsetField).hexText.Assign(ByteToHex(uint8_t(numbers[kGotoOffsetKey])).View());
+  Field(kCustomStartField).hexText.Assign(ByteToHex(uint8_t(numbers[kCustomStartKey])).View());
 }
 
 void LcdDefinitions::WriteKey(TextView file, TextView section, uint8_t key) {

@@ -55,13 +55,10 @@ class LcdDefinitions {
   SettingsField& Field(uint8_t number);
   void ResetChoiceFields();
   void ResetHexFields();
-  void ReadChoices(TextView section);
-  void ReadCommands(TextView section);
+  struct KeyNumbers;
   void SelectCode(uint8_t field, TextView code, TextView fallbackCode);
-  void ReadCommand(uint8_t field, TextView section, uint8_t key, TextView fallback);
-  void ReadHexByte(uint8_t field, TextView section, uint8_t key, uint8_t fallback);
-  IniText ReadText(TextView section, uint8_t key, TextView fallback);
-  IniText ReadNumberText(TextView section, uint8_t key, int16_t fallback);
+  void TakeText(uint8_t key, TextView text);
+  void ShowNumbers(const int16_t (&numbers)[kLcdKeyCount]);
   void WriteKey(TextView file, TextView section, uint8_t key);
 
   IniEngine& ini_;

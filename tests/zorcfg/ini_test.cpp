@@ -583,3 +583,24 @@ TEST_F(IniTest, NumberedKeysReadInOnePassAsEachKeyReads) {
   Ini().IniReadNumberedKeys(View("ZOR"), View("MISSING"), View("LCD"), names, 20);
   for (const BoundedString<25>& name : names) EXPECT_TRUE(name.Empty());
 }
+
+// Keys read in one pass give what each key's own read gives: the first line of the key in any
+// letter case, and nothing for a key that is only the start of a longer one or written after a
+// ";".
+TEST_F(IniTest, NamedKeysReadInOnePassAsEachKeyReads) {
+  Drive().Put("ZOR.INI", Crlf({"[A]", "X=1", "[GAMEPAD]", "startx=lower case", "STARTXY=longer key",
+                               "STARTX=repeat", ";STARTY=comment", "STARTY", "STOP =blank",
+                               "X=", "Y=two=signs", "[B]", "STOP=other section"}));
+  const char* const keys[] = {"STARTX", "STARTY", "STOP", "X", "Y", "Z"};
+  std::vector<std::string> values(6, "<none>");
+  Ini().IniReadKeys(View("ZOR"), View("gamepad"), keys, 6, &values,
+                    [](void* entries, uint8_t position, TextView value) {
+                      (*static_cast<std::vector<std::string>*>(entries))[position - 1] =
+                          std::string(value.chars, value.length);
+                    });
+  EXPECT_EQ(values, (std::vector<std::string>{"lower case", "<none>", "<none>", "", "two=signs",
+                                              "<none>"}));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(values[i], Read("ZOR", "GAMEPAD", keys[i], "<none>")) << keys[i];
+  }
+}
