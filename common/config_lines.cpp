@@ -64,6 +64,9 @@ bool NamesIgnoringCase(TextView text, const char* name) {
 }  // namespace
 
 bool KeyRest(TextView line, const char* key, TextView& rest) {
+  // Most of the keys that a line is held against differ in their first letter: they are not
+  // measured.
+  if (line.length > 0 && key[0] != 0 && line.chars[0] != key[0]) return false;
   const uint16_t keyLength = uint16_t(strlen(key));
   if (line.length <= keyLength || memcmp(line.chars, key, keyLength) != 0 ||
       line.chars[keyLength] != '=') {
