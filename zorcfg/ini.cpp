@@ -84,6 +84,13 @@ uint8_t KeyNumber(TextView key, TextView prefix, uint8_t count) {
   return number <= count ? uint8_t(number) : 0;
 }
 
+// Whether an indexed header may name `section`: its name has the section's length and starts
+// with the same letter in any case.
+bool MayName(const IniLineCache::HeaderLine& header, TextView section) {
+  if (header.nameLength != section.length) return false;
+  return section.length == 0 || UpperChar(header.nameFirst) == UpperChar(section.chars[0]);
+}
+
 // An existing file that is not hidden, not a system file and not a directory.
 bool OrdinaryFileExists(TextView name) {
   uint8_t attributes = 0;
@@ -261,8 +268,8 @@ bool IniEngine::HeaderAtNames(uint16_t offset, TextView section) const {
   return HeaderNames(start.View(), section);
 }
 
-// While the cache indexes its headers only those whose name has the length of `section` are
-// read; otherwise the scan reads the first
+// While the cache indexes its headers only those whose name has the length and the first
+// letter of `section` are read; otherwise the scan reads the first
 // character of every line to find them.
 bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
   bounds = SectionBounds{cache_.End(), cache_.End()};
@@ -270,7 +277,7 @@ bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
     const uint8_t count = cache_.HeaderCount();
     for (uint8_t i = 0; i < count; ++i) {
       const IniLineCache::HeaderLine& header = cache_.Header(i);
-      if (header.nameLength != section.length || !HeaderAtNames(header.offset, section)) continue;
+      if (!MayName(header, section) || !HeaderAtNames(header.offset, section)) continue;
       bounds.header = header.offset;
       if (i + 1 < count) bounds.end = cache_.Header(uint8_t(i + 1)).offset;
       return true;

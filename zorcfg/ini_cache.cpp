@@ -124,7 +124,8 @@ void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, TextView line)
   const void* close = memchr(line.chars + 1, ']', line.length - 1u);
   const uint8_t nameLength =
       close != nullptr ? uint8_t(static_cast<const char*>(close) - line.chars - 1) : kNoName;
-  headers_[position] = HeaderLine{offset, nameLength};
+  const char nameFirst = nameLength != kNoName && nameLength > 0 ? line.chars[1] : '\0';
+  headers_[position] = HeaderLine{offset, nameLength, nameFirst};
   ++headerCount_;
 }
 
@@ -135,8 +136,8 @@ void IniLineCache::IndexRemoval(uint16_t offset, uint16_t end) {
   const uint8_t behind = FirstHeaderFrom(end);
   const uint16_t size = uint16_t(end - offset);
   for (uint8_t i = behind; i < headerCount_; ++i) {
-    headers_[first + i - behind] =
-        HeaderLine{uint16_t(headers_[i].offset - size), headers_[i].nameLength};
+    headers_[first + i - behind] = HeaderLine{uint16_t(headers_[i].offset - size),
+                                              headers_[i].nameLength, headers_[i].nameFirst};
   }
   headerCount_ = uint8_t(headerCount_ - (behind - first));
 }

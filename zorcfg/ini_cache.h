@@ -37,13 +37,14 @@ class IniLineCache {
   // only. Once a cache holds more, the index stays off until the cache is opened again.
   static constexpr char kHeaderMark = '[';
   static constexpr uint8_t kIndexedHeaders = 64;
-  // A header line of the index: its offset and the length of its name, the text between the
-  // "[" and the first "]" (kNoName when it has no "]"), which tells most lookups that it is not
-  // the header they seek without reading it.
+  // A header line of the index: its offset, the length of its name, the text between the "["
+  // and the first "]" (kNoName when it has no "]"), and the name's first character (0 for an
+  // empty name), which tell most lookups that it is not the header they seek without reading it.
   static constexpr uint8_t kNoName = 0xFF;
   struct HeaderLine {
     uint16_t offset;
     uint8_t nameLength;
+    char nameFirst;
   };
   bool HeadersIndexed() const { return headersIndexed_ != 0; }
   uint8_t HeaderCount() const { return headerCount_; }
