@@ -98,6 +98,7 @@ class Machine {
   }
 
   // ---- Memory ----
+  static constexpr uint32_t kMemorySize = 1u << 20;  // the real-mode megabyte
   uint8_t* Memory() { return memory_.get(); }
   uint8_t* At(uint16_t segment, uint16_t offset) {
     return memory_.get() + ((uint32_t(segment) * 16 + offset) & (kMemorySize - 1));
@@ -280,7 +281,6 @@ class Machine {
   void ForgetProcess(Process& process);
   static std::string NameOf(const char* mangled);
 
-  static constexpr uint32_t kMemorySize = 1u << 20;
   static inline Machine* current_ = nullptr;
   std::unique_ptr<uint8_t[]> memory_;
   DosMemory arena_;

@@ -35,6 +35,20 @@ Machine& PcForRead(sim::Nanos cost) {
   return machine;
 }
 
+// Whether `count` bytes from linear address `linear` end at or below 1 MiB, so that they lie in
+// one piece of the simulated memory; an address past it wraps to the bottom, byte by byte.
+bool EndsBelowWrap(uint32_t linear, uint16_t count) {
+  return linear + count <= Machine::kMemorySize;
+}
+
+// Whether a host buffer and a piece of the simulated memory share bytes (a program's own data
+// lives in the simulated memory). Such a copy keeps going byte by byte, front to back.
+bool Overlap(const uint8_t* a, const uint8_t* b, uint16_t count) {
+  const auto first = reinterpret_cast<uintptr_t>(a);
+  const auto second = reinterpret_cast<uintptr_t>(b);
+  return first < second + count && second < first + count;
+}
+
 // The registers before and after a call that changed nothing else, as one value to compare.
 uint64_t RegistersSeen(const Regs& in, const Regs& out) {
   static_assert(sizeof(Regs) == 20, "ten words");
@@ -309,13 +323,23 @@ void PcExit(uint8_t code) {
 void PcCopyToFar(FarPtr to, const void* from, uint16_t count) {
   Machine& machine = Pc(kCallCost);
   const uint8_t* bytes = static_cast<const uint8_t*>(from);
-  for (uint16_t i = 0; i < count; ++i) machine.WriteByte(FarLinear(to) + i, bytes[i]);
+  const uint32_t target = FarLinear(to);
+  if (EndsBelowWrap(target, count) && !Overlap(machine.Memory() + target, bytes, count)) {
+    std::memcpy(machine.Memory() + target, bytes, count);
+    return;
+  }
+  for (uint16_t i = 0; i < count; ++i) machine.WriteByte(target + i, bytes[i]);
 }
 
 void PcCopyFromFar(void* to, FarPtr from, uint16_t count) {
   Machine& machine = Pc(kCallCost);
   uint8_t* bytes = static_cast<uint8_t*>(to);
-  for (uint16_t i = 0; i < count; ++i) bytes[i] = machine.ReadByte(FarLinear(from) + i);
+  const uint32_t source = FarLinear(from);
+  if (EndsBelowWrap(source, count) && !Overlap(bytes, machine.Memory() + source, count)) {
+    std::memcpy(bytes, machine.Memory() + source, count);
+    return;
+  }
+  for (uint16_t i = 0; i < count; ++i) bytes[i] = machine.ReadByte(source + i);
 }
 
 void PcMoveFar(FarPtr to, FarPtr from, uint16_t count) {
@@ -323,6 +347,11 @@ void PcMoveFar(FarPtr to, FarPtr from, uint16_t count) {
   const uint32_t target = FarLinear(to);
   const uint32_t source = FarLinear(from);
   // Front to back when the target lies below the source, else back to front, as memmove does.
+  // That is memmove itself unless a range wraps at 1 MiB.
+  if (EndsBelowWrap(target, count) && EndsBelowWrap(source, count)) {
+    std::memmove(machine.Memory() + target, machine.Memory() + source, count);
+    return;
+  }
   for (uint16_t i = 0; i < count; ++i) {
     const uint32_t at = target < source ? i : uint32_t(count - 1 - i);
     machine.WriteByte(target + at, machine.ReadByte(source + at));

@@ -423,6 +423,13 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
+// The far address of a heap block's byte `at`.
+FarPtr FarOf(volatile uint8_t* block, uint16_t at = 0) {
+  FarPtr far = PcFarAddressOf(const_cast<uint8_t*>(block));
+  far.offset = uint16_t(far.offset + at);
+  return far;
+}
+
 // Under AddressSanitizer a program that reaches past its heap blocks is stopped with a report.
 TEST(SimHeapChecks, AccessOutsideAHeapBlockIsReported) {
   if (!kAddressSanitizer) GTEST_SKIP() << "the heap is checked in the AddressSanitizer build";
@@ -439,6 +446,19 @@ TEST(SimHeapChecks, AccessOutsideAHeapBlockIsReported) {
          (void)block[0];
        }},
       {"write into heap never handed out", [](volatile uint8_t* block) { block[400] = 1; }},
+      // The far copies move whole runs of bytes: one that runs over the block's end is caught too.
+      {"far copy into the block and past its end",
+       [](volatile uint8_t* block) {
+         const uint8_t bytes[16] = {};
+         PcCopyToFar(FarOf(block), bytes, sizeof bytes);
+       }},
+      {"far copy out of the block and past its end",
+       [](volatile uint8_t* block) {
+         uint8_t bytes[16];
+         PcCopyFromFar(bytes, FarOf(block), sizeof bytes);
+       }},
+      {"far move within the block from past its end",
+       [](volatile uint8_t* block) { PcMoveFar(FarOf(block), FarOf(block, 8), 13); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
