@@ -1,10 +1,10 @@
 // The walk through a configuration file's lines and the key and name tests of its readers.
 #include "common/config_lines.h"
 
-#include <cstring>  // memchr, memcmp, strlen
+#include <cstring>  // memcmp, strlen
 
 #include "common/config_records.h"  // section, key and device names
-#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals
+#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals, FindChar
 
 namespace {
 
@@ -101,9 +101,9 @@ bool ReadGamepadKeyLine(TextView line, GamepadDecoderState& gamepad, GamepadNumb
 
 bool HeaderName(TextView header, TextView& name) {
   if (header.length < 2) return false;
-  const void* close = memchr(header.chars + 1, ']', header.length - 1u);
+  const char* const close = FindChar(header.chars + 1, uint16_t(header.length - 1), ']');
   if (close == nullptr) return false;
-  name = TextView{header.chars + 1, uint16_t(static_cast<const char*>(close) - header.chars - 1)};
+  name = TextView{header.chars + 1, uint16_t(close - header.chars - 1)};
   return true;
 }
 
@@ -131,9 +131,9 @@ bool ConfigLineReader::NextLine() {
 bool ConfigLineReader::TakeKeyLine() {
   static_assert(1 + kGamepadKeyCount <= 8 * kKeyBitBytes, "a seen bit for every key");
   const uint8_t searched = raw_.length <= kLongestKnownKey ? raw_.length : kLongestKnownKey + 1;
-  const void* equals = memchr(raw_.cells, '=', searched);
+  const char* const equals = FindChar(raw_.cells, searched, '=');
   if (equals == nullptr || equals == raw_.cells) return false;  // no key or an empty one
-  const TextView key{raw_.cells, uint16_t(static_cast<const char*>(equals) - raw_.cells)};
+  const TextView key{raw_.cells, uint16_t(equals - raw_.cells)};
   for (uint16_t i = 0; i < key.length; ++i) raw_.cells[i] = UpperChar(raw_.cells[i]);
   const KnownSection& section = kKnownSections[section_];
   uint8_t bit = kNameKeyBit;

@@ -1,7 +1,9 @@
 // File existence and the buffered text-file reader.
 #include "common/files.h"
 
-#include <cstring>  // memchr, memcpy
+#include <cstring>  // memcpy
+
+#include "common/text.h"  // FindChar
 
 namespace {
 
@@ -42,10 +44,11 @@ bool TextFile::Refill() {
   }
   filled_ = uint8_t(done);
   next_ = 0;
-  const void* textEnd = memchr(buffer_, kTextEnd, filled_);
+  const char* const text = reinterpret_cast<const char*>(buffer_);
+  const char* const textEnd = FindChar(text, filled_, kTextEnd);
   if (textEnd != nullptr) {
     atTextEnd_ = 1;  // the file ends there: nothing is read after it
-    filled_ = uint8_t(static_cast<const uint8_t*>(textEnd) - buffer_);
+    filled_ = uint8_t(textEnd - text);
   }
   return filled_ > 0;
 }
@@ -68,15 +71,13 @@ bool TextFile::TextReadChar(char& c) {
 void TextFile::TextReadLine(Line& line) {
   line.Clear();
   while (next_ < filled_ || !TextEof()) {
-    const uint8_t* const start = buffer_ + next_;
+    const char* const start = reinterpret_cast<const char*>(buffer_ + next_);
     const uint8_t available = uint8_t(filled_ - next_);
-    const void* lineFeed = memchr(start, '\n', available);
-    const uint8_t beforeLineFeed =
-        lineFeed != nullptr ? uint8_t(static_cast<const uint8_t*>(lineFeed) - start) : available;
-    const void* carriageReturn = memchr(start, '\r', beforeLineFeed);
-    const uint8_t run = carriageReturn != nullptr
-                            ? uint8_t(static_cast<const uint8_t*>(carriageReturn) - start)
-                            : beforeLineFeed;
+    const char* const lineFeed = FindChar(start, available, '\n');
+    const uint8_t beforeLineFeed = lineFeed != nullptr ? uint8_t(lineFeed - start) : available;
+    const char* const carriageReturn = FindChar(start, beforeLineFeed, '\r');
+    const uint8_t run =
+        carriageReturn != nullptr ? uint8_t(carriageReturn - start) : beforeLineFeed;
     const uint8_t room = uint8_t(kLineCapacity - line.length);
     const uint8_t kept = run < room ? run : room;  // the rest of a long line is dropped
     memcpy(line.cells + line.length, start, kept);

@@ -9,6 +9,15 @@
 // `text` without the characters of code 32 or less at its end and at its start.
 TextView TrimText(TextView text);
 
+// The first `c` among the `count` characters from `from`; nullptr when none of them is `c`. The
+// walk compares pointers, so that each character costs one comparison.
+inline const char* FindChar(const char* from, uint16_t count, char c) {
+  for (const char* const end = from + count; from != end; ++from) {
+    if (*from == c) return from;
+  }
+  return nullptr;
+}
+
 // A copy of `text` with the letters a to z made capitals; every other character stays.
 template <uint8_t N>
 BoundedString<N> UpperText(const BoundedString<N>& text) {

@@ -1,9 +1,10 @@
 // The configuration program's INI engine: naming, loading, lookups, changes and the save.
 #include "zorcfg/ini.h"
 
-#include <cstring>  // memchr, memcpy, strlen
+#include <cstring>  // memcpy, strlen
 
 #include "common/files.h"    // TextFile
+#include "common/text.h"     // FindChar
 #include "zorcfg/decimal.h"  // DecimalText, ReadDecimal
 
 namespace {
@@ -37,9 +38,9 @@ bool IsHeader(TextView line) {
 // anything after the "]" is ignored, blanks inside the brackets are not.
 bool HeaderNames(TextView line, TextView section) {
   if (!IsHeader(line)) return false;
-  const void* close = memchr(line.chars + 1, ']', line.length - 1u);
+  const char* const close = FindChar(line.chars + 1, uint16_t(line.length - 1), ']');
   if (close == nullptr) return false;
-  const uint16_t nameLength = uint16_t(static_cast<const char*>(close) - line.chars - 1);
+  const uint16_t nameLength = uint16_t(close - line.chars - 1);
   return SameIgnoringCase(TextView{line.chars + 1, nameLength}, section);
 }
 
@@ -54,9 +55,9 @@ KeyAndValue SplitLine(TextView line) {
   if (line.length > 0 && line.chars[0] == kCommentChar) {
     return {TextView{line.chars, 1}, TextView{line.chars, 0}};
   }
-  const void* equals = line.length > 0 ? memchr(line.chars, '=', line.length) : nullptr;
+  const char* const equals = FindChar(line.chars, line.length, '=');
   if (equals == nullptr) return {TextView{line.chars, 0}, TextView{line.chars, 0}};
-  const uint16_t keyLength = uint16_t(static_cast<const char*>(equals) - line.chars);
+  const uint16_t keyLength = uint16_t(equals - line.chars);
   return {TextView{line.chars, keyLength},
           TextView{line.chars + keyLength + 1, uint16_t(line.length - keyLength - 1)}};
 }

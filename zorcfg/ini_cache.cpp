@@ -1,7 +1,9 @@
 // The INI engine's line cache: packed lines in a DOS block that grows by moving to a larger one.
 #include "zorcfg/ini_cache.h"
 
-#include <cstring>  // memchr, memcpy, memmove
+#include <cstring>  // memcpy, memmove
+
+#include "common/text.h"  // FindChar
 
 namespace {
 
@@ -121,9 +123,8 @@ void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, TextView line)
   }
   memmove(&headers_[position + 1], &headers_[position],
           (headerCount_ - position) * sizeof headers_[0]);
-  const void* close = memchr(line.chars + 1, ']', line.length - 1u);
-  const uint8_t nameLength =
-      close != nullptr ? uint8_t(static_cast<const char*>(close) - line.chars - 1) : kNoName;
+  const char* const close = FindChar(line.chars + 1, uint16_t(line.length - 1), ']');
+  const uint8_t nameLength = close != nullptr ? uint8_t(close - line.chars - 1) : kNoName;
   const char nameFirst = nameLength != kNoName && nameLength > 0 ? line.chars[1] : '\0';
   headers_[position] = HeaderLine{offset, nameLength, nameFirst};
   ++headerCount_;

@@ -36,14 +36,6 @@ int memcmp(const void* a, const void* b, size_t count) {
   return 0;
 }
 
-void* memchr(const void* block, int value, size_t count) {
-  const auto* in = static_cast<const uint8_t*>(block);
-  for (; count != 0; --count, ++in) {
-    if (*in == uint8_t(value)) return const_cast<uint8_t*>(in);
-  }
-  return nullptr;
-}
-
 size_t strlen(const char* text) {
   size_t length = 0;
   while (text[length] != 0) ++length;
