@@ -74,8 +74,9 @@ uint8_t DosFiles::AttributesOf(const Located& file) const {
 }
 
 DosFiles::OpenFile* DosFiles::Find(uint16_t handle) {
-  auto it = open_.find(handle);
-  return it == open_.end() ? nullptr : &it->second;
+  if (handle < kFirstHandle || size_t(handle - kFirstHandle) >= open_.size()) return nullptr;
+  OpenFile& slot = open_[handle - kFirstHandle];
+  return slot.open() ? &slot : nullptr;
 }
 
 bool DosFiles::Fail(uint16_t error) {
@@ -96,10 +97,11 @@ void DosFiles::Succeeded(FileOp op) {
   if (it != faults_.end()) --it->second;
 }
 
-uint16_t DosFiles::FreeHandle() const {
-  uint16_t handle = kFirstHandle;
-  while (open_.count(handle) != 0) ++handle;
-  return handle;
+uint16_t DosFiles::TakeHandle(const OpenFile& file) {
+  auto slot = std::find_if(open_.begin(), open_.end(), [](const OpenFile& f) { return !f.open(); });
+  if (slot == open_.end()) slot = open_.insert(open_.end(), OpenFile{});
+  *slot = file;
+  return uint16_t(kFirstHandle + (slot - open_.begin()));
 }
 
 bool DosFiles::Open(TextView name, uint8_t mode, int owner, uint16_t& handle) {
@@ -114,8 +116,7 @@ bool DosFiles::Open(TextView name, uint8_t mode, int owner, uint16_t& handle) {
   if (OpenFileCount(owner) >= kOpenFilesPerRun) return Fail(kDosTooManyOpenFiles);
   const int opened = storage_->Open(file.entry.place, mode);
   if (opened < 0) return Fail(kDosAccessDenied);
-  handle = FreeHandle();
-  open_[handle] = OpenFile{opened, mode, owner};
+  handle = TakeHandle(OpenFile{opened, mode, owner});
   Succeeded(FileOp::kOpen);
   return true;
 }
@@ -132,8 +133,7 @@ bool DosFiles::Create(TextView name, int owner, uint16_t& handle) {
   if (created < 0) return Fail(kDosAccessDenied);
   // DOS marks a file it creates for backup.
   attributes_[file.key] = kAttrArchive;
-  handle = FreeHandle();
-  open_[handle] = OpenFile{created, kOpenReadWrite, owner};
+  handle = TakeHandle(OpenFile{created, kOpenReadWrite, owner});
   Succeeded(FileOp::kCreate);
   return true;
 }
@@ -178,10 +178,10 @@ bool DosFiles::Write(uint16_t handle, const void* data, uint16_t count) {
 
 bool DosFiles::Close(uint16_t handle) {
   if (Injected(FileOp::kClose)) return false;
-  auto it = open_.find(handle);
-  if (it == open_.end()) return Fail(kDosInvalidHandle);
-  storage_->Close(it->second.file);
-  open_.erase(it);
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return Fail(kDosInvalidHandle);
+  storage_->Close(file->file);
+  *file = OpenFile{};
   Succeeded(FileOp::kClose);
   return true;
 }
@@ -226,15 +226,17 @@ bool DosFiles::Rename(TextView from, TextView to) {
 }
 
 void DosFiles::CloseAllOf(int owner) {
-  std::erase_if(open_, [this, owner](const auto& entry) {
-    if (entry.second.owner != owner) return false;
-    storage_->Close(entry.second.file);
-    return true;
-  });
+  for (OpenFile& file : open_) {
+    if (!file.open() || file.owner != owner) continue;
+    storage_->Close(file.file);
+    file = OpenFile{};
+  }
 }
 
 void DosFiles::CloseEverything() {
-  for (const auto& [handle, file] : open_) storage_->Close(file.file);
+  for (const OpenFile& file : open_) {
+    if (file.open()) storage_->Close(file.file);
+  }
   open_.clear();
 }
 
@@ -296,8 +298,9 @@ void DosFiles::PowerOn() {
 }
 
 int DosFiles::OpenFileCount(int owner) const {
-  return int(std::count_if(open_.begin(), open_.end(),
-                           [owner](const auto& entry) { return entry.second.owner == owner; }));
+  return int(std::count_if(open_.begin(), open_.end(), [owner](const OpenFile& file) {
+    return file.open() && file.owner == owner;
+  }));
 }
 
 }  // namespace sim

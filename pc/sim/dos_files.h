@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/pc.h"
 #include "pc/sim/drive_storage.h"
@@ -93,9 +94,11 @@ class DosFiles {
  private:
   struct Located;
   struct OpenFile {
-    int file;  // the storage's number of the open file
-    uint8_t mode;
-    int owner;
+    int file = kClosed;  // the storage's number of the open file
+    uint8_t mode = 0;
+    int owner = 0;
+    static constexpr int kClosed = -1;
+    bool open() const { return file != kClosed; }
   };
 
   Located Locate(std::string_view name, bool makeDirectories) const;
@@ -106,12 +109,15 @@ class DosFiles {
   bool Fail(uint16_t error);
   bool Injected(FileOp op);
   void Succeeded(FileOp op);
-  uint16_t FreeHandle() const;
+  // Puts `file` in the lowest free handle, the one DOS gives out next.
+  uint16_t TakeHandle(const OpenFile& file);
   void CloseEverything();
 
   std::unique_ptr<DriveStorage> storage_;
   std::map<std::string, uint8_t> attributes_;  // by DOS path ("SUB\ZOR.INI"); missing is 0
-  std::map<uint16_t, OpenFile> open_;          // by handle
+  // By handle from kFirstHandle; a closed slot is kept for the next open, so opening a file
+  // allocates nothing once the table has grown to the most files open at once.
+  std::vector<OpenFile> open_;
   uint16_t lastError_ = kDosOk;
   std::map<FileOp, int> faults_;  // armed faults: successful operations still to let through
   uint32_t freeSpace_ = kNoSpaceLimit;
