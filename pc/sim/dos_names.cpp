@@ -31,12 +31,18 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
+// Each character as DOS compares and stores it: small ASCII letters become capitals.
+constexpr std::array<char, 256> UpperCaseTable() {
+  std::array<char, 256> upper{};
+  for (int c = 0; c < 256; ++c) upper[size_t(c)] = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return upper;
+}
+constexpr std::array<char, 256> kUpperCase = UpperCaseTable();
+
 void AppendUpperCase(std::string_view text, std::string& to) {
   const size_t start = to.size();
   to.append(text);
-  for (size_t i = start; i < to.size(); ++i) {
-    if (to[i] >= 'a' && to[i] <= 'z') to[i] = char(to[i] - 'a' + 'A');
-  }
+  for (size_t i = start; i < to.size(); ++i) to[i] = kUpperCase[static_cast<unsigned char>(to[i])];
 }
 
 // Appends one path component as DOS stores it; false when DOS cannot use it.
