@@ -4,7 +4,7 @@
 #include <cstring>  // memcmp, strlen
 
 #include "common/config_records.h"  // section, key and device names
-#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals, FindChar
+#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals, FindChar, UpperChar
 
 namespace {
 
@@ -36,10 +36,6 @@ constexpr uint8_t LongestKnownKey() {
 }
 // A line whose "=" comes later has no known key.
 constexpr uint8_t kLongestKnownKey = LongestKnownKey();
-
-char UpperChar(char c) {
-  return uint8_t(c - 'a') < 26 ? char(c - ('a' - 'A')) : c;  // one comparison for a to z
-}
 
 // Whether `text`, which is not empty, is `name`. The first characters differ for most of the
 // names a key is held against, so that most of them cost one comparison.

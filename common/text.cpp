@@ -1,4 +1,4 @@
-// String helpers: trimming, the number reader and exact comparisons.
+// String helpers: trimming, the number reader, exact comparisons and comparisons in any case.
 #include "common/text.h"
 
 #include <cstring>  // memcmp, strlen
@@ -34,6 +34,16 @@ bool AppendDigit(uint32_t& number, uint8_t base, uint8_t digit) {
 }
 
 }  // namespace
+
+// Names are mostly sought in the case they are written in: one block comparison settles those.
+bool SameIgnoringCase(TextView a, TextView b) {
+  if (a.length != b.length) return false;
+  if (memcmp(a.chars, b.chars, a.length) == 0) return true;
+  for (uint16_t i = 0; i < a.length; ++i) {
+    if (UpperChar(a.chars[i]) != UpperChar(b.chars[i])) return false;
+  }
+  return true;
+}
 
 TextView TrimText(TextView text) {
   uint16_t end = text.length;

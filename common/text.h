@@ -18,15 +18,21 @@ inline const char* FindChar(const char* from, uint16_t count, char c) {
   return nullptr;
 }
 
+// `c` made a capital when it is one of the letters a to z; every other character stays.
+inline char UpperChar(char c) {
+  return uint8_t(c - 'a') < 26 ? char(c - ('a' - 'A')) : c;  // one comparison for a to z
+}
+
 // A copy of `text` with the letters a to z made capitals; every other character stays.
 template <uint8_t N>
 BoundedString<N> UpperText(const BoundedString<N>& text) {
   BoundedString<N> upper = text;
-  for (uint8_t i = 0; i < upper.length; ++i) {
-    if (upper.cells[i] >= 'a' && upper.cells[i] <= 'z') upper.cells[i] = char(upper.cells[i] - 32);
-  }
+  for (uint8_t i = 0; i < upper.length; ++i) upper.cells[i] = UpperChar(upper.cells[i]);
   return upper;
 }
+
+// Whether `a` and `b` are the same text when the letters a to z count as capitals.
+bool SameIgnoringCase(TextView a, TextView b);
 
 // Reads `text` as a number: leading spaces, an optional sign, then decimal digits or "$" and
 // hexadecimal digits, nothing else. The number is formed in 32 bits (its magnitude must fit

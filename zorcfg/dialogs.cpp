@@ -3,6 +3,7 @@
 
 #include "common/bounded_string.h"  // BoundedString, View
 #include "common/config_records.h"  // kNoDeviceName
+#include "common/text.h"            // SameIgnoringCase
 
 namespace {
 
@@ -12,10 +13,6 @@ constexpr uint8_t kQuestionLeft = 28;
 constexpr uint8_t kBlue = 1;
 constexpr uint8_t kLightGrey = 7;
 constexpr uint16_t kYes = 1;
-
-char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
-}
 
 bool StartsWith(TextView text, TextView start) {
   return text.length >= start.length && memcmp(text.chars, start.chars, start.length) == 0;
@@ -50,14 +47,6 @@ void TellLoadProblem(TextUi& ui, TextView base, IniProblem problem) {
 
 void TellSaveFailed(TextUi& ui, TextView base) {
   TellAboutFile(ui, base, " could not be saved.  It is left as it was.");
-}
-
-bool SameIgnoringCase(TextView a, TextView b) {
-  if (a.length != b.length) return false;
-  for (uint16_t i = 0; i < a.length; ++i) {
-    if (UpperChar(a.chars[i]) != UpperChar(b.chars[i])) return false;
-  }
-  return true;
 }
 
 bool NameRefused(TextView name, TextView listSection, const MenuItem* list, uint8_t count) {

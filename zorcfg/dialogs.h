@@ -23,8 +23,6 @@ void TellLoadProblem(TextUi& ui, TextView base, IniProblem problem);
 // Tells that a save of the file of base name `base` failed and that the file is as it was.
 void TellSaveFailed(TextUi& ui, TextView base);
 
-bool SameIgnoringCase(TextView a, TextView b);
-
 // A new definition's name is refused when it equals a listed one in any letter case (sections
 // are found without regard to case), the library's list section `listSection` or the engine's
 // marker word in any case, or when it starts with "NONE", which every reader of zor.ini takes

@@ -5,6 +5,7 @@
 
 #include "common/hex.h"       // HexPairToByte
 #include "common/keyboard.h"  // ReadKey
+#include "common/text.h"      // UpperChar
 #include "pc/pc.h"            // window writes, cursor and attribute
 
 namespace {
@@ -58,10 +59,6 @@ void WriteRepeatedAt(uint8_t column, uint8_t row, char character, uint8_t count,
   char run[80];
   memset(run, character, count);
   WriteAt(column, row, TextView{run, count}, attribute);
-}
-
-char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
 bool IsHexDigit(char c) {
@@ -172,7 +169,7 @@ class FormEditor {
   void HandleHexKey(uint16_t key) {
     SettingsField& field = Current();
     HexText& text = field.hexText;
-    const char digit = UpperCase(char(LowByte(key)));
+    const char digit = UpperChar(char(LowByte(key)));
     if (IsHexDigit(digit)) {
       if (text.length >= field.count) return;
       text.Append(digit);

@@ -1,10 +1,10 @@
 // The configuration program's INI engine: naming, loading, lookups, changes and the save.
 #include "zorcfg/ini.h"
 
-#include <cstring>  // memcpy, strlen
+#include <cstring>  // memcmp, memcpy, strlen
 
 #include "common/files.h"    // TextFile
-#include "common/text.h"     // FindChar
+#include "common/text.h"     // FindChar, UpperChar, SameIgnoringCase
 #include "zorcfg/decimal.h"  // DecimalText, ReadDecimal
 
 namespace {
@@ -12,22 +12,8 @@ namespace {
 constexpr char kCommentChar = ';';
 constexpr char kHeaderChar = IniLineCache::kHeaderMark;
 
-char UpperChar(char c) {
-  return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
-}
-
 bool SameText(TextView a, TextView b) {
   return a.length == b.length && memcmp(a.chars, b.chars, a.length) == 0;
-}
-
-// Names are mostly sought in the case they are written in: one block comparison settles those.
-bool SameIgnoringCase(TextView a, TextView b) {
-  if (a.length != b.length) return false;
-  if (memcmp(a.chars, b.chars, a.length) == 0) return true;
-  for (uint16_t i = 0; i < a.length; ++i) {
-    if (UpperChar(a.chars[i]) != UpperChar(b.chars[i])) return false;
-  }
-  return true;
 }
 
 bool IsHeader(TextView line) {

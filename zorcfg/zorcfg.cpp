@@ -6,6 +6,7 @@
 
 #include "common/bounded_string.h"  // View
 #include "common/config_records.h"  // file, section and key names
+#include "common/text.h"            // SameIgnoringCase
 #include "pc/pc.h"                  // heap blocks, standard output, text attribute
 #include "zorcfg/dialogs.h"         // TellLoadProblem, TellSaveFailed
 
