@@ -4,7 +4,8 @@
 #include <cstring>  // memcmp, strlen
 
 #include "common/config_records.h"  // section, key and device names
-#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals, FindChar, UpperChar
+#include "common/find_char.h"       // FindChar
+#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals, UpperChar
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>  // memcpy
 
-#include "common/text.h"  // FindChar
+#include "common/find_char.h"  // FindChar
 
 namespace {
 

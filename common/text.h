@@ -9,15 +9,6 @@
 // `text` without the characters of code 32 or less at its end and at its start.
 TextView TrimText(TextView text);
 
-// The first `c` among the `count` characters from `from`; nullptr when none of them is `c`. The
-// walk compares pointers, so that each character costs one comparison.
-inline const char* FindChar(const char* from, uint16_t count, char c) {
-  for (const char* const end = from + count; from != end; ++from) {
-    if (*from == c) return from;
-  }
-  return nullptr;
-}
-
 // `c` made a capital when it is one of the letters a to z; every other character stays.
 inline char UpperChar(char c) {
   return uint8_t(c - 'a') < 26 ? char(c - ('a' - 'A')) : c;  // one comparison for a to z

@@ -24,9 +24,15 @@ ini_targets=" ini_engine zortsr_config quillet_config padcheck_config zorcfg_lib
 # marker are dropped), so beyond its 26 bytes of masks and axis values an input is a series of
 # receive-and-decode steps from a nearly empty buffer; 512 bytes hold seven steps of 63 bytes or
 # two dozen whole packets, more than any state of the decoder needs.
+# The readers of zor.ini (ZORTSR's loader, Quillet's and PADCHECK's) carry from line to line only
+# the section they are in, the keys they have taken and a read buffer of 128 bytes; a line is cut
+# at 255 characters. 1024 bytes hold the three sections with each of their 36 keys and a
+# short value, or four lines of the longest kind: a longer file only repeats lines of kinds that
+# a shorter one already has.
 max_len_of() {
   case $1 in
     gamepad_decoder) echo 512 ;;
+    zortsr_config | quillet_config | padcheck_config) echo 1024 ;;
   esac
 }
 targets=()

@@ -3,9 +3,10 @@
 
 #include <cstring>  // memcmp, memcpy, strlen
 
-#include "common/files.h"    // TextFile
-#include "common/text.h"     // FindChar, UpperChar, SameIgnoringCase
-#include "zorcfg/decimal.h"  // DecimalText, ReadDecimal
+#include "common/files.h"      // TextFile
+#include "common/find_char.h"  // FindChar
+#include "common/text.h"       // UpperChar, SameIgnoringCase
+#include "zorcfg/decimal.h"    // DecimalText, ReadDecimal
 
 namespace {
 
