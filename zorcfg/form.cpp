@@ -269,7 +269,10 @@ uint8_t FindOption(const FieldOption* options, TextView value, uint8_t defaultIn
   uint8_t found = defaultIndex;
   for (uint8_t number = 1; number <= count; ++number) {
     const TextView code = options[number - 1].code;
-    if (code.length == value.length && memcmp(code.chars, value.chars, value.length) == 0) {
+    // The length and the first character tell most codes apart before the whole is compared.
+    if (code.length != value.length) continue;
+    if (value.length > 0 && code.chars[0] != value.chars[0]) continue;
+    if (memcmp(code.chars, value.chars, value.length) == 0) {
       found = number;
     }
   }
