@@ -6,6 +6,8 @@
 #include "common/keyboard.h"
 #include "devices/lcd_double.h"
 #include "fuzz/harness.h"
+#include "pc/sim/uart.h"
+#include "pc/uart_regs.h"
 #include "zortsr/keypad.h"
 #include "zortsr/zortsr.h"
 
@@ -27,6 +29,16 @@ Zortsr& StartedZortsr() {
     return &started;
   }();
   return *zortsr;
+}
+
+// The LCD takes every byte the input sent, so that the next input finds the transmit ring empty
+// and its writes never wait for room (a wait polls the line status port again and again).
+void DrainLcdPort(const Zortsr& zortsr) {
+  const UartPortState& ring = zortsr.uart.PortState(1);
+  const sim::Uart& uart = fuzz::Pc().Uart(1);
+  fuzz::Pc().AdvanceUntil(
+      [&] { return ring.txHead == ring.txTail && (uart.Lsr() & kLsrTransmitterEmpty) != 0; },
+      sim::kSecond);
 }
 
 }  // namespace
@@ -53,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     panels.PanelInput();
     zortsr.task.CapturedKey = 0;
   }
-  while (KeyWaiting()) ReadKey();         // the keys the panel left for the player
-  fuzz::Pc().Advance(sim::kMillisecond);  // the LCD takes the clearing that the opening sent
+  while (KeyWaiting()) ReadKey();  // the keys the panel left for the player
+  DrainLcdPort(zortsr);
   return 0;
 }
