@@ -134,10 +134,56 @@ constexpr auto kSizeOptions =
     OptionsOf(kLcdSizes, [](const LcdSize& size) { return SameLabelAndCode(size.code); });
 constexpr auto kFirstPositionOptions = OptionsOf(kFirstPositionChoices, SameLabelAndCode);
 
+// The number of the last option whose code is `code`, 1 when none is: the choice that FindOption
+// falls back to for a value found in no option, worked out once when the program is built.
+template <size_t N>
+constexpr uint8_t OptionNumber(const std::array<FieldOption, N>& options, TextView code) {
+  uint8_t found = 1;
+  for (size_t i = 0; i < N; ++i) {
+    const TextView option = options[i].code;
+    bool same = option.length == code.length;
+    for (uint16_t c = 0; same && c < code.length; ++c) same = option.chars[c] == code.chars[c];
+    if (same) found = uint8_t(i + 1);
+  }
+  return found;
+}
+
+// OptionNumber of the decimal text of `value`.
+template <size_t N>
+constexpr uint8_t OptionNumber(const std::array<FieldOption, N>& options, uint32_t value) {
+  char digits[10] = {};
+  uint16_t length = 0;
+  do {
+    for (uint16_t c = length; c > 0; --c) digits[c] = digits[c - 1];
+    digits[0] = char('0' + value % 10);
+    ++length;
+    value /= 10;
+  } while (value != 0);
+  return OptionNumber(options, TextView{digits, length});
+}
+
+// The choices that a new definition starts from.
+constexpr uint8_t kInitialBaud = OptionNumber(kBaudOptions, ConstantView("9600"));
+constexpr uint8_t kInitialDataBits = OptionNumber(kDataBitOptions, ConstantView("8"));
+constexpr uint8_t kInitialParity = OptionNumber(kParityOptions, ConstantView("N"));
+constexpr uint8_t kInitialStopBits = OptionNumber(kStopBitOptions, ConstantView("1"));
+constexpr uint8_t kInitialSize = OptionNumber(kSizeOptions, ConstantView("20x4"));
+constexpr uint8_t kInitialFirstPosition = OptionNumber(kFirstPositionOptions, ConstantView("1"));
+// The choices that replace a value found in no option.
+constexpr uint8_t kFallbackBaud = OptionNumber(kBaudOptions, kFallbackBaudRate);
+constexpr uint8_t kFallbackDataBitsChoice = OptionNumber(kDataBitOptions, kFallbackDataBits);
+constexpr uint8_t kFallbackParityChoice =
+    OptionNumber(kParityOptions, TextView{&kFallbackParity, 1});
+constexpr uint8_t kFallbackStopBitsChoice = OptionNumber(kStopBitOptions, kFallbackStopBits);
+constexpr uint8_t kFallbackSize = OptionNumber(kSizeOptions, ConstantView(kFallbackLcdSize.code));
+constexpr uint8_t kFallbackFirstPositionChoice =
+    OptionNumber(kFirstPositionOptions, kFallbackFirstPosition);
+
 template <size_t N>
 void StartChoice(SettingsField& field, const char* label, const char* help,
-                 const std::array<FieldOption, N>& options) {
+                 const std::array<FieldOption, N>& options, uint8_t selection) {
   StartChoiceField(field, View(label), View(help), options.data(), uint8_t(N));
+  field.selection = selection;
 }
 
 void StartHex(SettingsField& field, const char* label, uint8_t digits, const char* initial,
@@ -164,23 +210,18 @@ void LcdDefinitions::ResetLcdDefinitionForm() {
 // The serial line and the geometry, on the values that a definition added from scratch starts
 // with.
 void LcdDefinitions::ResetChoiceFields() {
-  StartChoice(Field(kBaudField), "Bits per second", "Data rate in bits per second", kBaudOptions);
-  StartChoice(Field(kDataBitsField), "Data Bits", "Data bits", kDataBitOptions);
-  StartChoice(Field(kParityField), "Parity", "Parity", kParityOptions);
-  StartChoice(Field(kStopBitsField), "Stop Bits", "Stop Bits", kStopBitOptions);
+  StartChoice(Field(kBaudField), "Bits per second", "Data rate in bits per second", kBaudOptions,
+              kInitialBaud);
+  StartChoice(Field(kDataBitsField), "Data Bits", "Data bits", kDataBitOptions, kInitialDataBits);
+  StartChoice(Field(kParityField), "Parity", "Parity", kParityOptions, kInitialParity);
+  StartChoice(Field(kStopBitsField), "Stop Bits", "Stop Bits", kStopBitOptions, kInitialStopBits);
   StartChoice(Field(kSizeField), "LCD Dimensions", "Number of columns by number of rows",
-              kSizeOptions);
+              kSizeOptions, kInitialSize);
   StartChoice(Field(kFirstColumnField), "Start Column",
-              "Some LCDs start at column 0, instead of column 1.", kFirstPositionOptions);
+              "Some LCDs start at column 0, instead of column 1.", kFirstPositionOptions,
+              kInitialFirstPosition);
   StartChoice(Field(kFirstRowField), "Start Row", "Some LCDs start at row 0, instead of row 1.",
-              kFirstPositionOptions);
-  SelectCode(kBaudField, View("9600"), View("9600"));
-  SelectCode(kDataBitsField, View("8"), View("8"));
-  SelectCode(kParityField, View("N"), View("N"));
-  SelectCode(kStopBitsField, View("1"), View("1"));
-  SelectCode(kSizeField, View("20x4"), View("20x4"));
-  SelectCode(kFirstColumnField, View("1"), View("1"));
-  SelectCode(kFirstRowField, View("1"), View("1"));
+              kFirstPositionOptions, kInitialFirstPosition);
 }
 
 // The commands start empty, the two single bytes at 00.
@@ -201,10 +242,9 @@ void LcdDefinitions::ResetHexFields() {
            "ASCII code, in hex, for the first custom character  (Example: 00)");
 }
 
-// The option whose code is `code`; when none is, the one whose code is `fallbackCode`.
-void LcdDefinitions::SelectCode(uint8_t field, TextView code, TextView fallbackCode) {
+// The option whose code is `code`; when none is, the option numbered `fallback`.
+void LcdDefinitions::SelectCode(uint8_t field, TextView code, uint8_t fallback) {
   SettingsField& choice = Field(field);
-  const uint8_t fallback = FindOption(choice.options, fallbackCode, 1, choice.count);
   choice.selection = FindOption(choice.options, code, fallback, choice.count);
 }
 
@@ -255,9 +295,9 @@ IniProblem LcdDefinitions::ReadLcdDefinition(TextView name) {
 // Command texts are taken as they stand, cut only to what the field can hold.
 void LcdDefinitions::TakeText(uint8_t key, TextView text) {
   if (key == kBaudKey) {
-    SelectCode(kBaudField, text, DecimalText(int32_t(kFallbackBaudRate)).View());
+    SelectCode(kBaudField, text, kFallbackBaud);
   } else if (key == kParityKey) {
-    SelectCode(kParityField, text, TextView{&kFallbackParity, 1});
+    SelectCode(kParityField, text, kFallbackParityChoice);
   } else {
     Field(kKeyPlaces[key].field).hexText.Assign(text);
   }
@@ -266,19 +306,17 @@ void LcdDefinitions::TakeText(uint8_t key, TextView text) {
 // A byte is shown as two hexadecimal digits; a number outside 0 to 255 shows its low 8 bits, the
 // byte that the readers of zor.ini take from it as well.
 void LcdDefinitions::ShowNumbers(const int16_t (&numbers)[kLcdKeyCount]) {
-  SelectCode(kDataBitsField, DecimalText(numbers[kLengthKey]).View(),
-             DecimalText(kFallbackDataBits).View());
-  SelectCode(kStopBitsField, DecimalText(numbers[kStopKey]).View(),
-             DecimalText(kFallbackStopBits).View());
+  SelectCode(kDataBitsField, DecimalText(numbers[kLengthKey]).View(), kFallbackDataBitsChoice);
+  SelectCode(kStopBitsField, DecimalText(numbers[kStopKey]).View(), kFallbackStopBitsChoice);
   IniText size{};
   size.Assign(DecimalText(numbers[kColumnsKey]).View());
   size.Append('x');
   size.Append(DecimalText(numbers[kRowsKey]).View());
-  SelectCode(kSizeField, size.View(), View(kFallbackLcdSize.code));
+  SelectCode(kSizeField, size.View(), kFallbackSize);
   SelectCode(kFirstColumnField, DecimalText(numbers[kFirstColumnKey]).View(),
-             DecimalText(kFallbackFirstPosition).View());
+             kFallbackFirstPositionChoice);
   SelectCode(kFirstRowField, DecimalText(numbers[kFirstRowKey]).View(),
-             DecimalText(kFallbackFirstPosition).View());
+             kFallbackFirstPositionChoice);
   Field(kGotoOffsetField).hexText.Assign(ByteToHex(uint8_t(numbers[kGotoOffsetKey])).View());
   Field(kCustomStartField).hexText.Assign(ByteToHex(uint8_t(numbers[kCustomStartKey])).View());
 }

@@ -56,7 +56,7 @@ class LcdDefinitions {
   void ResetChoiceFields();
   void ResetHexFields();
   struct KeyNumbers;
-  void SelectCode(uint8_t field, TextView code, TextView fallbackCode);
+  void SelectCode(uint8_t field, TextView code, uint8_t fallback);
   void TakeText(uint8_t key, TextView text);
   void ShowNumbers(const int16_t (&numbers)[kLcdKeyCount]);
   void WriteKey(TextView file, TextView section, uint8_t key);
