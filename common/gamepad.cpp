@@ -1,23 +1,22 @@
 // Decoding of the gamepad adapter's packets: marker search, axis and button states.
 #include "common/gamepad.h"
 
-#include <cstring>  // memcmp
-
-#include "pc/pc.h"  // MakeWord
+#include "common/find_char.h"  // FindChar
+#include "pc/pc.h"             // MakeWord
 
 namespace {
 
-constexpr char kMarker[] = "JOY";
-constexpr uint8_t kMarkerLength = 3;
-
 using RxBuffer = BoundedString<255>;
 
-// Position (from 1) of the first marker in `buffer`, 0 when there is none. Only a position
-// that holds the marker's first letter is compared in full, so most bytes cost one test.
+// Position (from 1) of the first marker "JOY" in `buffer`, 0 when there is none. The search
+// goes from one J to the next; only there are the two letters after it compared.
 uint8_t FindMarker(const RxBuffer& buffer) {
-  for (uint16_t position = 1; position + kMarkerLength - 1 <= buffer.length; ++position) {
-    const char* at = buffer.cells + position - 1;
-    if (*at == kMarker[0] && memcmp(at, kMarker, kMarkerLength) == 0) return uint8_t(position);
+  if (buffer.length < 3) return 0;
+  const char* const last = buffer.cells + buffer.length - 2;  // the last place a marker starts
+  for (const char* at = buffer.cells; at != last; ++at) {
+    at = FindChar(at, uint16_t(last - at), 'J');
+    if (at == nullptr) return 0;
+    if (at[1] == 'O' && at[2] == 'Y') return uint8_t(at - buffer.cells + 1);
   }
   return 0;
 }
@@ -26,76 +25,76 @@ uint8_t ByteAt(const RxBuffer& buffer, uint8_t position) {
   return uint8_t(buffer.At(position));
 }
 
-uint16_t Bit(uint8_t input) {
-  return uint16_t(1u << input);
+uint16_t Bit(GamepadInput input) {
+  return uint16_t(1u << uint8_t(input));
+}
+
+constexpr uint16_t kAllInputs = uint16_t((1u << kGamepadInputCount) - 1);
+// The buttons' bits, PrevTrack to Start.
+constexpr uint16_t kButtonBits = uint16_t(kAllInputs & ~((1u << kFirstGamepadButton) - 1));
+
+// Writes the entries of the inputs in `which` from a view's bits. The walk ends after the last
+// input in `which`, so a decoding that changed little writes little.
+void WriteEntries(GamepadInputState* entries, uint16_t which, uint16_t active, uint16_t held) {
+  for (; which != 0; ++entries, which >>= 1, active >>= 1, held >>= 1) {
+    if ((which & 1) != 0) *entries = GamepadInputState{uint8_t(active & 1), uint8_t(held & 1)};
+  }
 }
 
 }  // namespace
 
 void GamepadDecoder::ResetGamepad() {
+  block_ = ViewBits{};
+  task_ = ViewBits{};
+  pressed_ = 0;
+  blockUnseen_ = 0;
   for (GamepadInputState& entry : state.GamepadState) entry = GamepadInputState{0, 0};
   for (GamepadInputState& entry : taskView_) entry = GamepadInputState{0, 0};
-  pressed_ = 0;
-  blockShown_ = 0;
-  taskShown_ = 0;
-  blockUnseen_ = 0;
   state.GamepadRxBuffer.Clear();
 }
 
-GamepadDecoder::View GamepadDecoder::ViewOf(GamepadReader reader) {
-  if (reader == GamepadReader::kTask) return View{taskView_, taskShown_};
-  return View{state.GamepadState, blockShown_};
-}
-
 void GamepadDecoder::DecodeGamepadFor(GamepadReader reader) {
+  const ViewBits block = block_, task = task_;
   if (reader == GamepadReader::kTask) ExpireUnseenBlockPresses();
-  View view = ViewOf(reader);
+  ViewBits& view = BitsOf(reader);
   MarkShownAsHeld(view, view.shown);
   while (state.GamepadRxBuffer.length >= kGamepadPacketLength) {
     if (!AlignBufferOnMarker()) break;
     DecodePacket();
   }
-  view.shown = 0;
-  for (uint8_t i = 0; i < kGamepadInputCount; ++i) {
-    if (view.inputs[i].Active == 1) view.shown = uint16_t(view.shown | Bit(i));
-  }
-  if (reader == GamepadReader::kTask) blockUnseen_ = Unseen(ViewOf(GamepadReader::kStateBlock));
+  view.shown = view.active;
+  if (reader == GamepadReader::kTask) blockUnseen_ = Unseen(block_);
+  Publish(state.GamepadState, block_, block);
+  Publish(taskView_, task_, task);
+}
+
+void GamepadDecoder::Publish(GamepadInputState* entries, const ViewBits& view,
+                             const ViewBits& before) {
+  const uint16_t changed = uint16_t((before.active ^ view.active) | (before.held ^ view.held));
+  WriteEntries(entries, changed, view.active, view.held);
 }
 
 // What a reader has been shown: a press still down becomes held, a press already released (a
 // short tap that was kept for the reader) goes.
-void GamepadDecoder::MarkShownAsHeld(View view, uint16_t which) {
-  for (uint8_t i = 0; i < kGamepadInputCount; ++i) {
-    GamepadInputState& entry = view.inputs[i];
-    if ((which & Bit(i)) == 0 || entry.Active != 1) continue;
-    if ((pressed_ & Bit(i)) != 0) {
-      entry.Held = 1;
-    } else {
-      entry = GamepadInputState{0, 0};
-    }
-  }
+void GamepadDecoder::MarkShownAsHeld(ViewBits& view, uint16_t which) const {
+  const uint16_t shown = uint16_t(which & view.active);
+  const uint16_t gone = uint16_t(shown & ~pressed_);
+  view.held = uint16_t((view.held | (shown & pressed_)) & ~gone);
+  view.active = uint16_t(view.active & ~gone);
 }
 
 // New presses that the state block showed at the task's previous decoding and that no reader
 // of the block has decoded since: a front end that polls at least once a tick has seen them, so
 // they count as seen. A front end that comes back after a while does not find old presses new.
 void GamepadDecoder::ExpireUnseenBlockPresses() {
-  View block = ViewOf(GamepadReader::kStateBlock);
-  const uint16_t expired = uint16_t(blockUnseen_ & Unseen(block));
-  block.shown = uint16_t(block.shown | expired);
-  MarkShownAsHeld(block, expired);
+  const uint16_t expired = uint16_t(blockUnseen_ & Unseen(block_));
+  block_.shown = uint16_t(block_.shown | expired);
+  MarkShownAsHeld(block_, expired);
 }
 
 // The inputs that a view shows as a new press and that its reader has not been shown yet.
-uint16_t GamepadDecoder::Unseen(View view) const {
-  uint16_t unseen = 0;
-  for (uint8_t i = 0; i < kGamepadInputCount; ++i) {
-    const GamepadInputState& entry = view.inputs[i];
-    if (entry.Active == 1 && entry.Held == 0 && (view.shown & Bit(i)) == 0) {
-      unseen = uint16_t(unseen | Bit(i));
-    }
-  }
-  return unseen;
+uint16_t GamepadDecoder::Unseen(const ViewBits& view) {
+  return uint16_t(view.active & ~view.held & ~view.shown);
 }
 
 // Drops the bytes before the first marker, or the whole buffer when there is no marker or it
@@ -121,49 +120,43 @@ void GamepadDecoder::DecodePacket() {
   buffer.Delete(1, kGamepadPacketLength);
   state.NewPacket = 1;
   pressed_ = 0;
-  DecodeAxis(0, state.PadX, GamepadInput::kLeft, kXLeft, GamepadInput::kRight, kXRight);
-  DecodeAxis(1, state.PadY, GamepadInput::kUp, kYUp, GamepadInput::kDown, kYDown);
+  uint16_t released =
+      DecodeAxis(state.PadX, GamepadInput::kLeft, kXLeft, GamepadInput::kRight, kXRight);
+  released |= DecodeAxis(state.PadY, GamepadInput::kUp, kYUp, GamepadInput::kDown, kYDown);
   // A button is pressed when every bit of its mask is set in the button word.
-  for (uint8_t i = kFirstGamepadButton; i < kGamepadInputCount; ++i) {
-    const uint16_t mask = state.ButtonMasks[i - kFirstGamepadButton];
-    if ((state.PadButtons & mask) == mask) pressed_ = uint16_t(pressed_ | Bit(i));
+  uint16_t button = uint16_t(1u << kFirstGamepadButton);
+  for (const uint16_t mask : state.ButtonMasks) {
+    if ((state.PadButtons & mask) == mask) pressed_ = uint16_t(pressed_ | button);
+    button = uint16_t(button << 1);
   }
-  ApplyPacket(ViewOf(GamepadReader::kStateBlock));
-  ApplyPacket(ViewOf(GamepadReader::kTask));
+  released |= kButtonBits & ~pressed_;
+  ApplyPacket(block_, released);
+  ApplyPacket(task_, released);
 }
 
 // The low end wins when both ends have the same value. Only a value at neither end releases
-// the axis; moving from one end to the other keeps the first end held.
-void GamepadDecoder::DecodeAxis(uint8_t axis, uint8_t value, GamepadInput low,
-                                GamepadAxisValue lowValue, GamepadInput high,
-                                GamepadAxisValue highValue) {
-  axisReleased_[axis] = false;
+// the axis (both its inputs, returned); moving from one end to the other keeps the first end
+// held.
+uint16_t GamepadDecoder::DecodeAxis(uint8_t value, GamepadInput low, GamepadAxisValue lowValue,
+                                    GamepadInput high, GamepadAxisValue highValue) {
   if (value == state.AxisValues[lowValue]) {
-    pressed_ = uint16_t(pressed_ | Bit(uint8_t(low)));
+    pressed_ = uint16_t(pressed_ | Bit(low));
   } else if (value == state.AxisValues[highValue]) {
-    pressed_ = uint16_t(pressed_ | Bit(uint8_t(high)));
+    pressed_ = uint16_t(pressed_ | Bit(high));
   } else {
-    axisReleased_[axis] = true;
+    return uint16_t(Bit(low) | Bit(high));
   }
+  return 0;
 }
 
 // A pressed input is active; a new press keeps Held 0 until its reader has been shown it. An
-// input that the packet shows released goes, unless its press has not been shown to the reader
-// yet: that one stays active as a new press until the reader's next decoding.
-void GamepadDecoder::ApplyPacket(View view) {
-  for (uint8_t i = 0; i < kGamepadInputCount; ++i) {
-    GamepadInputState& entry = view.inputs[i];
-    if ((pressed_ & Bit(i)) != 0) {
-      entry.Active = 1;
-      continue;
-    }
-    const bool unseen = entry.Active == 1 && entry.Held == 0 && (view.shown & Bit(i)) == 0;
-    if (unseen) continue;
-    entry.Active = 0;
-    const bool released = i >= kFirstGamepadButton || axisReleased_[i / 2];
-    if (released) {
-      entry.Held = 0;
-      view.shown = uint16_t(view.shown & ~Bit(i));
-    }
-  }
+// input that the packet shows released (`released`: none of them pressed) goes, unless its press
+// has not been shown to the reader yet: that one stays active as a new press until the reader's
+// next decoding.
+void GamepadDecoder::ApplyPacket(ViewBits& view, uint16_t released) const {
+  const uint16_t unseen = uint16_t(Unseen(view) & ~pressed_);
+  const uint16_t gone = uint16_t(released & ~unseen);
+  view.active = uint16_t(pressed_ | unseen);
+  view.held = uint16_t(view.held & ~gone);
+  view.shown = uint16_t(view.shown & ~gone);
 }

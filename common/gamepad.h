@@ -78,7 +78,8 @@ enum class GamepadReader : uint8_t { kStateBlock, kTask };
 
 // One decoder per program run. Its caller appends the received bytes and then decodes; its
 // configuration loader fills ButtonMasks and AxisValues; readers read the state and may clear
-// NewPacket.
+// NewPacket. The inputs' entries are the decoder's own to write: a decoding rewrites only the
+// entries whose input it changed.
 class GamepadDecoder {
  public:
   GamepadDecoderState state{};
@@ -108,25 +109,28 @@ class GamepadDecoder {
   bool PadHeld(GamepadInput input) const { return TaskInput(input).Held == 1; }
 
  private:
-  // A view and the inputs it showed active at the end of its reader's last decoding.
-  struct View {
-    GamepadInputState* inputs;
-    uint16_t& shown;
+  // A reader's view as bits (bit i: input i), the decoder's own record of it. Its entries, the
+  // form its readers take, are written from it at the end of each decoding and by a reset.
+  struct ViewBits {
+    uint16_t active = 0;
+    uint16_t held = 0;
+    uint16_t shown = 0;  // active at the end of the reader's last decoding
   };
-  View ViewOf(GamepadReader reader);
-  void MarkShownAsHeld(View view, uint16_t which);
+  ViewBits& BitsOf(GamepadReader reader) { return reader == GamepadReader::kTask ? task_ : block_; }
+  void MarkShownAsHeld(ViewBits& view, uint16_t which) const;
   void ExpireUnseenBlockPresses();
-  uint16_t Unseen(View view) const;
+  static uint16_t Unseen(const ViewBits& view);
   bool AlignBufferOnMarker();
   void DecodePacket();
-  void DecodeAxis(uint8_t axis, uint8_t value, GamepadInput low, GamepadAxisValue lowValue,
-                  GamepadInput high, GamepadAxisValue highValue);
-  void ApplyPacket(View view);
+  uint16_t DecodeAxis(uint8_t value, GamepadInput low, GamepadAxisValue lowValue, GamepadInput high,
+                      GamepadAxisValue highValue);
+  void ApplyPacket(ViewBits& view, uint16_t released) const;
+  // Writes into a view's entries the inputs whose bits differ from `before`.
+  static void Publish(GamepadInputState* entries, const ViewBits& view, const ViewBits& before);
 
   GamepadInputState taskView_[kGamepadInputCount]{};
-  uint16_t pressed_ = 0;       // bit i: the latest packet shows input i
-  uint16_t blockShown_ = 0;    // bit i: the block showed input i active after its last decoding
-  uint16_t taskShown_ = 0;     // the same for the task's view
-  uint16_t blockUnseen_ = 0;   // the block's new presses at the task's last decoding
-  bool axisReleased_[2] = {};  // the latest packet shows the X (0) or Y (1) axis at neither end
+  ViewBits block_;
+  ViewBits task_;
+  uint16_t pressed_ = 0;      // bit i: the latest packet shows input i
+  uint16_t blockUnseen_ = 0;  // the block's new presses at the task's last decoding
 };

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = input.ConsumeData(chunk, input.ConsumeIntegralInRange<size_t>(0, 63));
     for (size_t i = 0; i < length; ++i) decoder.AppendGamepadByte(chunk[i]);
     decoder.DecodeGamepad();
-    for (const GamepadInputState& s : decoder.state.GamepadState) {
-      if (s.Active > 1 || s.Held > 1) fuzz::Fail("an input state beyond 0 and 1");
-    }
+    uint8_t states = 0;  // every Active and Held together: a bit beyond the lowest is wrong
+    for (const GamepadInputState& s : decoder.state.GamepadState) states |= s.Active | s.Held;
+    if (states > 1) fuzz::Fail("an input state beyond 0 and 1");
     if (decoder.state.reserved != 0) fuzz::Fail("the reserved byte changed");
     if (decoder.state.NewPacket > 1) fuzz::Fail("NewPacket beyond 1");
   }
