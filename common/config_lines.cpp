@@ -1,17 +1,24 @@
 // The walk through a configuration file's lines and the key and name tests of its readers.
 #include "common/config_lines.h"
 
-#include <cstring>  // memcmp, strlen
+#include <cstring>  // memcmp
 
 #include "common/config_records.h"  // section, key and device names
 #include "common/find_char.h"       // FindChar
-#include "common/text.h"            // TrimText, TextBeginsWith, TextEquals, UpperChar
+#include "common/text.h"            // TrimText, TextBeginsWith, SameIgnoringCase, UpperChar
 
 namespace {
 
-// The sections of zor.ini that its readers take, each with the keys its readers take: NAME
-// where the section names a device, then the section's own keys. The index of a section is its
-// bit in seenSections_; in seenKeys_, NAME has bit 0 and the section's key i bit 1 + i.
+constexpr uint8_t NameLength(const char* name) {
+  uint8_t length = 0;
+  while (name[length] != 0) ++length;
+  return length;
+}
+
+// The sections of zor.ini that its readers take, in the order of ConfigSection, each with the
+// keys its readers take: NAME where the section names a device, then the section's own keys. The
+// index of a section is its bit in seenSections_; in seenKeys_, the section's key i has bit i and
+// NAME the bit after the last key.
 struct KnownSection {
   const char* name;
   const char* const* keys;
@@ -22,21 +29,29 @@ constexpr KnownSection kKnownSections[] = {{kLcdSection, kLcdKeys, kLcdKeyCount,
                                            {kLineModeSection, kLineKeys, kLcdLineCount, 0},
                                            {kGamepadSection, kGamepadKeys, kGamepadKeyCount, 1}};
 constexpr uint8_t kKnownSectionCount = sizeof(kKnownSections) / sizeof(kKnownSections[0]);
-constexpr uint8_t kNameKeyBit = 0;
+static_assert(kKnownSectionCount == uint8_t(ConfigSection::kNone), "a known section for each");
+constexpr uint8_t kMaxSectionKeys = kGamepadKeyCount;
+static_assert(kLcdKeyCount <= kMaxSectionKeys && kLcdLineCount <= kMaxSectionKeys,
+              "the gamepad section has the most keys");
 
-constexpr uint8_t LongestKnownKey() {
+constexpr uint8_t LongestName(bool sections) {
   uint8_t longest = 0;
   for (const KnownSection& section : kKnownSections) {
+    if (sections) {
+      if (NameLength(section.name) > longest) longest = NameLength(section.name);
+      continue;
+    }
     for (uint8_t i = 0; i < section.keyCount; ++i) {
-      uint8_t length = 0;
-      while (section.keys[i][length] != 0) ++length;
-      if (length > longest) longest = length;
+      if (NameLength(section.keys[i]) > longest) longest = NameLength(section.keys[i]);
     }
   }
   return longest;
 }
-// A line whose "=" comes later has no known key.
-constexpr uint8_t kLongestKnownKey = LongestKnownKey();
+// A line whose "=" comes later has no known key; a header whose "]" comes later names no known
+// section.
+constexpr uint8_t kLongestKnownKey = LongestName(false);
+constexpr uint8_t kLongestKnownSection = LongestName(true);
+static_assert(kLongestKnownKey >= NameLength(kNameKey), "NAME is no longer than the others");
 
 // Whether `text`, which is not empty, is `name`. The first characters differ for most of the
 // names a key is held against, so that most of them cost one comparison.
@@ -47,53 +62,46 @@ bool IsName(TextView text, const char* name) {
   return i == text.length && name[i] == 0;
 }
 
-// Whether `text` is the upper-case `name` in any letter case.
-bool NamesIgnoringCase(TextView text, const char* name) {
-  if (text.length > 0 && UpperChar(text.chars[0]) != name[0]) return false;
-  const uint16_t length = uint16_t(strlen(name));
-  if (text.length != length) return false;
-  for (uint16_t i = 0; i < length; ++i) {
-    if (UpperChar(text.chars[i]) != name[i]) return false;
+// The index of `key` among the keys of `section`, as LineKey gives it.
+uint8_t KeyIndex(const KnownSection& section, TextView key) {
+  if (key.length == 0) return kNoKeyIndex;
+  if (section.named && IsName(key, kNameKey)) return kNameKeyIndex;
+  for (uint8_t i = 0; i < section.keyCount; ++i) {
+    if (IsName(key, section.keys[i])) return i;
   }
-  return true;
+  return kNoKeyIndex;
+}
+
+// The bit of the seen keys for key index `key`.
+uint8_t SeenBit(const KnownSection& section, uint8_t key) {
+  return key == kNameKeyIndex ? section.keyCount : key;
 }
 
 }  // namespace
 
-bool KeyRest(TextView line, const char* key, TextView& rest) {
-  // Most of the keys that a line is held against differ in their first letter: they are not
-  // measured.
-  if (line.length > 0 && key[0] != 0 && line.chars[0] != key[0]) return false;
-  const uint16_t keyLength = uint16_t(strlen(key));
-  if (line.length <= keyLength || memcmp(line.chars, key, keyLength) != 0 ||
-      line.chars[keyLength] != '=') {
-    return false;
-  }
-  rest = TextView{line.chars + keyLength + 1, uint16_t(line.length - keyLength - 1)};
-  return true;
+uint8_t LineKey(TextView line, ConfigSection section, TextView& value) {
+  if (section == ConfigSection::kNone) return kNoKeyIndex;
+  const char* const equals = FindChar(line.chars, line.length, '=');
+  if (equals == nullptr) return kNoKeyIndex;
+  const uint16_t keyLength = uint16_t(equals - line.chars);
+  value = TextView{equals + 1, uint16_t(line.length - keyLength - 1)};
+  return KeyIndex(kKnownSections[uint8_t(section)], TextView{line.chars, keyLength});
 }
 
-bool ReadNameLine(TextView line, uint8_t& named) {
-  TextView value;
-  if (!KeyRest(line, kNameKey, value)) return false;
+void ReadNameValue(TextView value, uint8_t& named) {
   if (!TextBeginsWith(value, kNoDeviceName)) named = 1;
-  return true;
 }
 
-bool ReadGamepadKeyLine(TextView line, GamepadDecoderState& gamepad, GamepadNumberRule readNumber) {
-  for (uint8_t key = 0; key < kGamepadKeyCount; ++key) {
-    TextView rest;
-    if (!KeyRest(line, kGamepadKeys[key], rest)) continue;
-    uint16_t value = 0;
-    if (!readNumber(rest, value)) return true;  // an invalid number keeps the stored value
-    if (key < kGamepadAxisValueCount) {
-      gamepad.AxisValues[key] = uint8_t(value);  // the adapter reports axes as single bytes
-    } else {
-      gamepad.ButtonMasks[key - kGamepadAxisValueCount] = value;
-    }
-    return true;
+void ReadGamepadKeyValue(uint8_t key, TextView value, GamepadDecoderState& gamepad,
+                         GamepadNumberRule readNumber) {
+  if (key >= kGamepadKeyCount) return;
+  uint16_t number = 0;
+  if (!readNumber(value, number)) return;  // an invalid number keeps the stored value
+  if (key < kGamepadAxisValueCount) {
+    gamepad.AxisValues[key] = uint8_t(number);  // the adapter reports axes as single bytes
+  } else {
+    gamepad.ButtonMasks[key - kGamepadAxisValueCount] = number;
   }
-  return false;
 }
 
 bool HeaderName(TextView header, TextView& name) {
@@ -105,9 +113,9 @@ bool HeaderName(TextView header, TextView& name) {
 }
 
 bool ConfigLineReader::Open(TextView name) {
-  section_ = kNoSection;
+  section_ = ConfigSection::kNone;
   seenSections_ = 0;
-  return file_.TextOpen(name);  // a missing file does not open
+  return file_.TextOpen(name);
 }
 
 bool ConfigLineReader::NextLine() {
@@ -116,60 +124,58 @@ bool ConfigLineReader::NextLine() {
     if (raw_.Empty()) continue;
     if (raw_.cells[0] == '[') {
       StartSection(raw_.View());
-    } else if (section_ != kNoSection && TakeKeyLine()) {
+    } else if (section_ != ConfigSection::kNone && TakeKeyLine()) {
       return true;
     }
   }
   return false;
 }
 
+TextView ConfigLineReader::CurrentValue() const {
+  return TextView{raw_.cells + valueStart_, uint16_t(length_ - valueStart_)};
+}
+
 // The line in raw_ when it is the first line in its section of one of the section's keys: the
 // key made capitals in place and the end trimmed.
 bool ConfigLineReader::TakeKeyLine() {
-  static_assert(1 + kGamepadKeyCount <= 8 * kKeyBitBytes, "a seen bit for every key");
+  static_assert(kMaxSectionKeys + 1 <= 8 * kKeyBitBytes, "a seen bit for every key");
   const uint8_t searched = raw_.length <= kLongestKnownKey ? raw_.length : kLongestKnownKey + 1;
   const char* const equals = FindChar(raw_.cells, searched, '=');
-  if (equals == nullptr || equals == raw_.cells) return false;  // no key or an empty one
+  if (equals == nullptr) return false;
   const TextView key{raw_.cells, uint16_t(equals - raw_.cells)};
   for (uint16_t i = 0; i < key.length; ++i) raw_.cells[i] = UpperChar(raw_.cells[i]);
-  const KnownSection& section = kKnownSections[section_];
-  uint8_t bit = kNameKeyBit;
-  if (!section.named || !IsName(key, kNameKey)) {
-    bit = 0xFF;
-    for (uint8_t i = 0; i < section.keyCount && bit == 0xFF; ++i) {
-      if (IsName(key, section.keys[i])) bit = uint8_t(1 + i);
-    }
-    if (bit == 0xFF) return false;
-  }
+  const KnownSection& section = kKnownSections[uint8_t(section_)];
+  const uint8_t index = KeyIndex(section, key);
+  if (index == kNoKeyIndex) return false;
+  const uint8_t bit = SeenBit(section, index);
   uint8_t& bits = seenKeys_[bit / 8];
   const uint8_t mask = uint8_t(1u << (bit % 8));
   if ((bits & mask) != 0) return false;
   bits = uint8_t(bits | mask);
-  const TextView trimmed = TrimText(raw_.View());  // the line starts with the key: no blank
-  line_ = TextView{raw_.cells, trimmed.length};
+  key_ = index;
+  valueStart_ = uint8_t(key.length + 1);
+  length_ = uint8_t(TrimText(raw_.View()).length);  // the line starts with the key: no blank
   return true;
 }
 
 // A header that names no known section, or one whose section came before, starts lines that
-// no reader takes.
+// no reader takes. A known name is short: only the start of the header can hold it.
 void ConfigLineReader::StartSection(TextView header) {
-  section_ = kNoSection;
+  section_ = ConfigSection::kNone;
   for (uint8_t& bits : seenKeys_) bits = 0;
+  constexpr uint8_t kLongestHeader = kLongestKnownSection + 2;  // the name in "[" and "]"
+  if (header.length > kLongestHeader) header.length = kLongestHeader;
   TextView name;
-  if (!HeaderName(header, name)) return;
+  if (!HeaderName(header, name) || name.length == 0) return;
+  const char first = UpperChar(name.chars[0]);
   for (uint8_t i = 0; i < kKnownSectionCount; ++i) {
-    if (!NamesIgnoringCase(name, kKnownSections[i].name)) continue;
+    const char* const known = kKnownSections[i].name;
+    if (first != known[0] || !SameIgnoringCase(name, View(known))) continue;
     const uint8_t bit = uint8_t(1u << i);
-    if ((seenSections_ & bit) == 0) section_ = i;
+    if ((seenSections_ & bit) == 0) section_ = ConfigSection(i);
     seenSections_ = uint8_t(seenSections_ | bit);
     return;
   }
-}
-
-bool ConfigLineReader::InSection(const char* name) const {
-  if (section_ == kNoSection) return false;
-  const char* known = kKnownSections[section_].name;
-  return TextEquals(TextView{known, uint16_t(strlen(known))}, name);
 }
 
 bool ConfigLineReader::Close() {

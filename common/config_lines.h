@@ -8,21 +8,30 @@
 #include "common/gamepad.h"         // GamepadDecoderState
 #include "pc/pc.h"                  // TextView
 
-// True when `line` begins with `key` followed by "="; `rest` is then everything after the "=".
-bool KeyRest(TextView line, const char* key, TextView& rest);
+// The sections of zor.ini that its small readers take.
+enum class ConfigSection : uint8_t { kLcd, kLineMode, kGamepad, kNone };
 
-// A "NAME=" line names a device unless its value begins with "NONE" (so "NONEXISTENT" names
-// none, and an empty name names one); then `named` becomes 1, and nothing sets it back to 0.
-// True when the line is a "NAME=" line.
-bool ReadNameLine(TextView line, uint8_t& named);
+// A key of a section, as its readers get it: the key's index among the section's own keys
+// (kLcdKeys, kLineKeys, kGamepadKeys), or one of these two.
+constexpr uint8_t kNameKeyIndex = 0xFE;  // NAME, in the sections that name a device
+constexpr uint8_t kNoKeyIndex = 0xFF;    // none of the section's keys
+
+// The key of `line` in `section`: the text before the line's first "=", letter case included,
+// as one of the section's keys (see above); kNoKeyIndex for a line without "=". `value` is then
+// everything after the "=".
+uint8_t LineKey(TextView line, ConfigSection section, TextView& value);
+
+// A NAME value names a device unless it begins with "NONE" (so "NONEXISTENT" names none, and an
+// empty name names one); then `named` becomes 1, and nothing sets it back to 0.
+void ReadNameValue(TextView value, uint8_t& named);
 
 // A reader's rule for the numbers of the section "GAMEPAD": true and `value` set for a valid text.
 using GamepadNumberRule = bool (*)(TextView text, uint16_t& value);
 
-// Applies a line of the section "GAMEPAD" that begins with one of the sixteen gamepad keys (the
-// first that matches decides) to the axis values (their low 8 bits) and button masks, when
-// `readNumber` takes its value. True when the line begins with a gamepad key.
-bool ReadGamepadKeyLine(TextView line, GamepadDecoderState& gamepad, GamepadNumberRule readNumber);
+// Applies the value of gamepad key `key` (an index of kGamepadKeys) to the axis values (their low
+// 8 bits) and button masks, when `readNumber` takes it.
+void ReadGamepadKeyValue(uint8_t key, TextView value, GamepadDecoderState& gamepad,
+                         GamepadNumberRule readNumber);
 
 // The name that a header line gives its section, by the configuration program's rule: the text
 // between the "[" and the first "]", blanks included; false when the line has no "]".
@@ -45,30 +54,33 @@ class ConfigLineReader {
   ConfigLineReader(const ConfigLineReader&) = delete;  // the current line points into it
   ConfigLineReader& operator=(const ConfigLineReader&) = delete;
 
-  // Opens `name` when it exists; false when it does not (or does not open).
+  // Opens `name`; false when it does not open (a missing file, say).
   bool Open(TextView name);
   // Moves to the next key line of one of its section's keys in a section that counts; false at
   // the end of the file.
   bool NextLine();
-  // Whether the current line lies in the first section called `name`, one of the sections of
-  // zor.ini (kLcdSection, kLineModeSection, kGamepadSection).
-  bool InSection(const char* name) const;
-  TextView CurrentLine() const { return line_; }
+  // The section of the current line, the first section of its name in the file.
+  ConfigSection CurrentSection() const { return section_; }
+  TextView CurrentLine() const { return TextView{raw_.cells, length_}; }
+  // The current line's key as LineKey gives it, and what follows its "=".
+  uint8_t CurrentKey() const { return key_; }
+  TextView CurrentValue() const;
   // Closes the file; true when every read succeeded.
   bool Close();
 
  private:
-  static constexpr uint8_t kNoSection = 0xFF;
-  // A bit for each key of the current section: NAME and the section's own keys (at most the
-  // gamepad keys).
-  static constexpr uint8_t kKeyBitBytes = (1 + kGamepadKeyCount + 7) / 8;
+  // A bit for each key of the current section: the section's own keys (at most the gamepad
+  // keys), then NAME.
+  static constexpr uint8_t kKeyBitBytes = (kGamepadKeyCount + 1 + 7) / 8;
   void StartSection(TextView header);
   bool TakeKeyLine();
 
   TextFile file_;
   TextFile::Line raw_;
-  uint8_t section_ = kNoSection;      // index of the current section among the known ones
+  ConfigSection section_ = ConfigSection::kNone;
   uint8_t seenSections_ = 0;          // bit i: the known section i has had its header
   uint8_t seenKeys_[kKeyBitBytes]{};  // the keys met in the current section
-  TextView line_{raw_.cells, 0};      // the key line in raw_
+  uint8_t length_ = 0;                // of the current line in raw_, its end trimmed
+  uint8_t valueStart_ = 0;            // where the current line's value begins in raw_
+  uint8_t key_ = kNoKeyIndex;         // of the current line
 };

@@ -1,7 +1,7 @@
 // The "LCD" section of zor.ini: each key at its fixed place in the line, commands in hex pairs.
 #include "common/lcd_settings.h"
 
-#include "common/config_lines.h"  // KeyRest, ReadNameLine
+#include "common/config_lines.h"  // LineKey, ReadNameValue, the key indices
 #include "common/hex.h"           // HexPairToByte
 #include "common/text.h"          // DecimalValue, TextEquals
 
@@ -69,38 +69,41 @@ uint8_t ByteValue(TextView rest) {
   return uint8_t(DecimalValue(rest));
 }
 
-struct LcdKeyRule {
-  const char* key;
-  void (*apply)(LcdSettings& settings, TextView rest);  // rest is never empty
-};
+using LcdKeyRule = void (*)(LcdSettings& settings, TextView value);  // value is never empty
 
-// In the order in which a line is tested. Only the start-up reads settings.
+// Indexed like kLcdKeys. Only the start-up reads settings.
 PC_STARTUP_TABLE constexpr LcdKeyRule kLcdKeyRules[] = {
-    {"BAUD", ReadBaudRate},
-    {"LENGTH", ReadDataBits},
-    {"PARITY", ReadParity},
-    {"STOP", ReadStopBits},
-    {"X", [](LcdSettings& s, TextView rest) { s.LcdWidth = ByteValue(rest); }},
-    {"Y", [](LcdSettings& s, TextView rest) { s.LcdHeight = ByteValue(rest); }},
-    {"STARTX", [](LcdSettings& s, TextView rest) { s.FirstColumn = ByteValue(rest); }},
-    {"STARTY", [](LcdSettings& s, TextView rest) { s.FirstRow = ByteValue(rest); }},
-    {"CLRSCR", [](LcdSettings& s, TextView rest) { ReadPairCommand(rest, s.ClearCommand); }},
-    {"HIDECURSOR",
-     [](LcdSettings& s, TextView rest) { ReadHideCursorCommand(rest, s.HideCursorCommand); }},
-    {"GOTOXY", [](LcdSettings& s, TextView rest) { ReadPairCommand(rest, s.GotoCommand); }},
-    {"XYOFFSET", [](LcdSettings& s, TextView rest) { s.GotoOffset = ByteValue(rest); }},
-    {"CUSTCHAR", [](LcdSettings& s, TextView rest) { ReadPairCommand(rest, s.CustomCharCommand); }},
-    {"CUSTSTART", [](LcdSettings& s, TextView rest) { s.FirstCustomChar = ByteValue(rest); }},
+    ReadBaudRate,
+    ReadDataBits,
+    ReadParity,
+    ReadStopBits,
+    [](LcdSettings& s, TextView rest) { s.LcdWidth = ByteValue(rest); },           // X
+    [](LcdSettings& s, TextView rest) { s.LcdHeight = ByteValue(rest); },          // Y
+    [](LcdSettings& s, TextView rest) { s.FirstColumn = ByteValue(rest); },        // STARTX
+    [](LcdSettings& s, TextView rest) { s.FirstRow = ByteValue(rest); },           // STARTY
+    [](LcdSettings& s, TextView rest) { ReadPairCommand(rest, s.ClearCommand); },  // CLRSCR
+    [](LcdSettings& s, TextView rest) {                                            // HIDECURSOR
+      ReadHideCursorCommand(rest, s.HideCursorCommand);
+    },
+    [](LcdSettings& s, TextView rest) { ReadPairCommand(rest, s.GotoCommand); },        // GOTOXY
+    [](LcdSettings& s, TextView rest) { s.GotoOffset = ByteValue(rest); },              // XYOFFSET
+    [](LcdSettings& s, TextView rest) { ReadPairCommand(rest, s.CustomCharCommand); },  // CUSTCHAR
+    [](LcdSettings& s, TextView rest) { s.FirstCustomChar = ByteValue(rest); },         // CUSTSTART
 };
+static_assert(sizeof(kLcdKeyRules) / sizeof(kLcdKeyRules[0]) == kLcdKeyCount, "a rule a key");
 
 }  // namespace
 
-void ReadLcdSettingLine(TextView line, LcdSettings& settings, uint8_t& named) {
-  if (ReadNameLine(line, named)) return;
-  for (const LcdKeyRule& rule : kLcdKeyRules) {
-    TextView rest;
-    if (!KeyRest(line, rule.key, rest)) continue;
-    if (rest.length > 0) rule.apply(settings, rest);  // a key with no value is ignored
-    return;
+void ReadLcdSettingValue(uint8_t key, TextView value, LcdSettings& settings, uint8_t& named) {
+  if (key == kNameKeyIndex) {
+    ReadNameValue(value, named);
+  } else if (key < kLcdKeyCount && value.length > 0) {  // a key with no value is ignored
+    kLcdKeyRules[key](settings, value);
   }
+}
+
+void ReadLcdSettingLine(TextView line, LcdSettings& settings, uint8_t& named) {
+  TextView value;
+  const uint8_t key = LineKey(line, ConfigSection::kLcd, value);
+  ReadLcdSettingValue(key, value, settings, named);
 }

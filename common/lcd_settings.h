@@ -34,3 +34,6 @@ struct LcdSettings {
 // Applies one trimmed line of the section "LCD" to `settings`. A "NAME=" line whose value does
 // not begin with "NONE" sets `named` to 1; nothing ever sets it back to 0.
 void ReadLcdSettingLine(TextView line, LcdSettings& settings, uint8_t& named);
+// The same for a line whose key the line reader found: `key` is its index in kLcdKeys or the
+// NAME index of config_lines.h, `value` what follows the "=".
+void ReadLcdSettingValue(uint8_t key, TextView value, LcdSettings& settings, uint8_t& named);

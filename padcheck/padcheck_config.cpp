@@ -2,8 +2,8 @@
 #include "padcheck/padcheck_config.h"
 
 #include "common/bounded_string.h"  // View
-#include "common/config_lines.h"    // ConfigLineReader, ReadGamepadKeyLine
-#include "common/config_records.h"  // kGamepadSection, kGamepadAxisValueCount
+#include "common/config_lines.h"    // ConfigLineReader, LineKey, ReadGamepadKeyValue
+#include "common/config_records.h"  // kGamepadAxisValueCount
 
 namespace {
 
@@ -40,7 +40,9 @@ void SetTesterDefaults(GamepadDecoderState& gamepad) {
 }
 
 void ReadTesterSettingLine(TextView line, GamepadDecoderState& gamepad) {
-  ReadGamepadKeyLine(line, gamepad, ReadTesterDecimal);
+  TextView value;
+  ReadGamepadKeyValue(LineKey(line, ConfigSection::kGamepad, value), value, gamepad,
+                      ReadTesterDecimal);
 }
 
 void ReadGamepadSettings(GamepadDecoderState& gamepad) {
@@ -48,7 +50,10 @@ void ReadGamepadSettings(GamepadDecoderState& gamepad) {
   ConfigLineReader reader;
   if (!reader.Open(View(kConfigFileName))) return;
   while (reader.NextLine()) {
-    if (reader.InSection(kGamepadSection)) ReadTesterSettingLine(reader.CurrentLine(), gamepad);
+    // NAME, which the tester has no use for, is no gamepad key: its value changes nothing.
+    if (reader.CurrentSection() == ConfigSection::kGamepad) {
+      ReadGamepadKeyValue(reader.CurrentKey(), reader.CurrentValue(), gamepad, ReadTesterDecimal);
+    }
   }
   reader.Close();
 }

@@ -2,7 +2,6 @@
 #include "quillet/quillet.h"
 
 #include "common/config_lines.h"       // ConfigLineReader
-#include "common/config_records.h"     // kLcdSection
 #include "common/control_codes.h"      // kControlVector and the function codes
 #include "common/resident_identity.h"  // kIdentifyFunction, kZortsrQueryWord, kZortsrAnswerWord
 #include "common/text.h"               // UpperText
@@ -144,7 +143,9 @@ void Quillet::ReadLcdConfiguration() {
   if (!reader.Open(View(kConfigFileName))) return;
   uint8_t named = 0;
   while (reader.NextLine()) {
-    if (reader.InSection(kLcdSection)) ReadLcdSettingLine(reader.CurrentLine(), lcd, named);
+    if (reader.CurrentSection() == ConfigSection::kLcd) {
+      ReadLcdSettingValue(reader.CurrentKey(), reader.CurrentValue(), lcd, named);
+    }
   }
   if (!reader.Close()) return;
   // A named LCD without a usable baud rate, word length or stop bit count (a hand-edited file;

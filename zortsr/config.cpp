@@ -1,9 +1,8 @@
 // The resident configuration reader: the rules of the line-mode and gamepad sections, the walk.
 #include "zortsr/config.h"
 
-#include "common/config_lines.h"    // ConfigLineReader, ReadNameLine, ReadGamepadKeyLine
-#include "common/config_records.h"  // kLineModes, kGamepadKeys, section names
-#include "common/files.h"           // FileExists
+#include "common/config_lines.h"    // ConfigLineReader, LineKey, ReadNameValue, ReadGamepadKeyValue
+#include "common/config_records.h"  // kLineModes, kLcdLineCount
 #include "common/text.h"            // ReadDecimalValue, TextEquals, TextBeginsWith
 
 namespace {
@@ -19,33 +18,53 @@ void ReadLineModeLine(TextView line, LcdSettings& settings) {
   if (line.length <= 6 || !TextBeginsWith(line, "LINE")) return;
   const uint8_t n = uint8_t(line.chars[4] - '0');
   if (n < 1 || n > kLcdLineCount) return;
-  const TextView code{line.chars + 6, uint16_t(line.length - 6)};
+  ReadLineModeValue(uint8_t(n - 1), TextView{line.chars + 6, uint16_t(line.length - 6)}, settings);
+}
+
+void ReadLineModeValue(uint8_t line, TextView code, LcdSettings& settings) {
   for (const LineModeInfo& info : kLineModes) {
-    if (TextEquals(code, info.code)) settings.LineModes[n - 1] = info.mode;
+    if (TextEquals(code, info.code)) settings.LineModes[line] = info.mode;
   }
 }
 
 void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad, uint8_t& named) {
-  if (!ReadNameLine(line, named)) ReadGamepadKeyLine(line, gamepad, ReadDecimalValue);
+  TextView value;
+  const uint8_t key = LineKey(line, ConfigSection::kGamepad, value);
+  ReadGamepadSettingValue(key, value, gamepad, named);
+}
+
+void ReadGamepadSettingValue(uint8_t key, TextView value, GamepadDecoderState& gamepad,
+                             uint8_t& named) {
+  if (key == kNameKeyIndex) {
+    ReadNameValue(value, named);
+  } else {
+    ReadGamepadKeyValue(key, value, gamepad, ReadDecimalValue);
+  }
 }
 
 // ---- The file walk ----
 
 bool ResidentConfig::LoadConfiguration(GamepadDecoder& gamepad) {
   for (LineMode& mode : lcd.LineModes) mode = LineMode::kBlank;
-  if (!FileExists(View(kConfigFileName))) return true;
   ConfigLineReader reader;
-  if (!reader.Open(View(kConfigFileName))) return false;
+  if (!reader.Open(View(kConfigFileName))) return true;
   uint8_t lcdNamed = 0;
   uint8_t gamepadNamed = 0;
   while (reader.NextLine()) {
-    const TextView line = reader.CurrentLine();
-    if (reader.InSection(kLcdSection)) {
-      ReadLcdSettingLine(line, lcd, lcdNamed);
-    } else if (reader.InSection(kLineModeSection)) {
-      ReadLineModeLine(line, lcd);
-    } else if (reader.InSection(kGamepadSection)) {
-      ReadGamepadSettingLine(line, gamepad.state, gamepadNamed);
+    const uint8_t key = reader.CurrentKey();
+    const TextView value = reader.CurrentValue();
+    switch (reader.CurrentSection()) {
+      case ConfigSection::kLcd:
+        ReadLcdSettingValue(key, value, lcd, lcdNamed);
+        break;
+      case ConfigSection::kLineMode:
+        ReadLineModeValue(key, value, lcd);
+        break;
+      case ConfigSection::kGamepad:
+        ReadGamepadSettingValue(key, value, gamepad.state, gamepadNamed);
+        break;
+      case ConfigSection::kNone:
+        break;  // the reader hands no line outside the known sections
     }
   }
   if (!reader.Close()) return false;

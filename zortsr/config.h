@@ -9,9 +9,14 @@
 
 // Applies one trimmed line of the section "LCDCFG" to the line modes of `settings`.
 void ReadLineModeLine(TextView line, LcdSettings& settings);
+// The same for the line mode of LCD line `line` + 1 (an index of kLineKeys) given as `code`.
+void ReadLineModeValue(uint8_t line, TextView code, LcdSettings& settings);
 // Applies one trimmed line of the section "GAMEPAD" to the decoder's axis values and button
 // masks; "NAME=" sets `named` as for the LCD.
 void ReadGamepadSettingLine(TextView line, GamepadDecoderState& gamepad, uint8_t& named);
+// The same for a line whose key the line reader found (config_lines.h), with its value.
+void ReadGamepadSettingValue(uint8_t key, TextView value, GamepadDecoderState& gamepad,
+                             uint8_t& named);
 
 // The configuration loader of the resident program: the LCD settings, the two device flags, and
 // the gamepad definition, which it puts into the decoder.
@@ -21,8 +26,8 @@ class ResidentConfig {
   uint8_t LcdConfigured = 0;
   uint8_t GamepadConfigured = 0;
 
-  // Reads zor.ini from the current directory, once, at start-up. A missing file configures
-  // nothing. False when the file exists but cannot be opened, read to its end or closed: then
+  // Reads zor.ini from the current directory, once, at start-up. A file that does not open (a
+  // missing one) configures nothing. False when the file cannot be read to its end: then
   // neither device is configured, and the start-up ends with an error report.
   bool LoadConfiguration(GamepadDecoder& gamepad);
 };

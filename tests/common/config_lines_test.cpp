@@ -22,19 +22,30 @@ class ConfigLinesTest : public ::testing::Test {
   void SetUp() override { pc_.Begin<Host>(""); }
   void TearDown() override { pc_.End(); }
 
-  // Every line handed to the readers, as "SECTION:LINE".
+  // The name of key `key` of `section` as the reader numbers them.
+  static std::string KeyName(ConfigSection section, uint8_t key) {
+    if (key == kNameKeyIndex) return kNameKey;
+    const char* const* const keys[] = {kLcdKeys, kLineKeys, kGamepadKeys};
+    const uint8_t counts[] = {kLcdKeyCount, kLcdLineCount, kGamepadKeyCount};
+    const uint8_t s = uint8_t(section);
+    return s < 3 && key < counts[s] ? keys[s][key] : "?";
+  }
+
+  // Every line handed to the readers, as "SECTION:LINE"; its key and value must make the line.
   std::vector<std::string> HandedLines(const std::string& content) {
     pc_.Dos().Files().Put("ZOR.INI", content);
     std::vector<std::string> lines;
     ConfigLineReader reader;
     EXPECT_TRUE(reader.Open(View("zor.ini")));
     while (reader.NextLine()) {
-      std::string section = "?";
-      for (const char* name : {kLcdSection, kLineModeSection, kGamepadSection}) {
-        if (reader.InSection(name)) section = name;
-      }
+      const char* const names[] = {kLcdSection, kLineModeSection, kGamepadSection, "?"};
+      const std::string section = names[uint8_t(reader.CurrentSection())];
       const TextView line = reader.CurrentLine();
+      const TextView value = reader.CurrentValue();
       lines.push_back(section + ":" + std::string(line.chars, line.length));
+      EXPECT_EQ(KeyName(reader.CurrentSection(), reader.CurrentKey()) + "=" +
+                    std::string(value.chars, value.length),
+                std::string(line.chars, line.length));
     }
     EXPECT_TRUE(reader.Close());
     return lines;

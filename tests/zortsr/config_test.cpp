@@ -159,18 +159,27 @@ TEST_F(Loader, FileWrittenByTheConfigurationProgramSetsEveryField) {
   EXPECT_EQ(masks, (std::vector<uint16_t>{1, 4, 8, 2, 16, 32, 64, 128, 256, 0x8000}));
 }
 
-TEST_F(Loader, NoFileConfiguresNothingAndBlanksTheLineModes) {
-  Host& host = pc.Begin<Host>("");
-  for (LineMode& mode : host.config.lcd.LineModes) mode = LineMode::kBand;
-  host.config.LoadConfiguration(host.gamepad);
-  EXPECT_EQ(host.config.LcdConfigured, 0);
-  EXPECT_EQ(host.config.GamepadConfigured, 0);
-  for (LineMode mode : host.config.lcd.LineModes) EXPECT_EQ(mode, LineMode::kBlank);
-  EXPECT_EQ(host.config.lcd.BaudRate, 0u);
-}
-
 // The serial settings that every configured LCD section below needs.
 const std::string kUsableLine = "BAUD=9600\nLENGTH=8\nSTOP=1\n";
+
+// A zor.ini that DOS refuses to open counts as none: the start-up goes on without it.
+TEST_F(Loader, NoFileOrOneThatDoesNotOpenConfiguresNothingAndBlanksTheLineModes) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "missing");
+    if (refused) {
+      pc.Dos().Files().Put("ZOR.INI", "[LCD]\nNAME=Display1\n" + std::string(kUsableLine));
+      pc.Dos().Files().FailNext(sim::FileOp::kOpen);
+    }
+    Host& host = pc.Begin<Host>("");
+    for (LineMode& mode : host.config.lcd.LineModes) mode = LineMode::kBand;
+    EXPECT_TRUE(host.config.LoadConfiguration(host.gamepad));
+    EXPECT_EQ(host.config.LcdConfigured, 0);
+    EXPECT_EQ(host.config.GamepadConfigured, 0);
+    for (LineMode mode : host.config.lcd.LineModes) EXPECT_EQ(mode, LineMode::kBlank);
+    EXPECT_EQ(host.config.lcd.BaudRate, 0u);
+    pc.End();
+  }
+}
 
 struct Edge {
   const char* what;

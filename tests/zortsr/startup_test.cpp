@@ -135,37 +135,26 @@ TEST(Startup, AnEndBeforeResidencyGivesTheHookedVectorsBack) {
 
 }  // namespace
 
-// A zor.ini that exists but cannot be read ends the start-up with an error report: the hooks go
-// back, no port is touched, nothing stays.
+// A zor.ini that opens but cannot be read to its end ends the start-up with an error report: the
+// hooks go back, no port is touched, nothing stays.
 TEST(Startup, UnreadableConfigurationEndsTheStartUpWithAnErrorReport) {
-  const struct {
-    const char* what;
-    sim::FileOp op;
-    int skip;
-  } cases[] = {
-      {"open", sim::FileOp::kOpen, 1},  // the existence test opens it first
-      {"read", sim::FileOp::kRead, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    sim::Machine pc;
-    // The comment takes the reader past its first buffer, so a second read is needed.
-    pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true) + std::string(300, ';'));
-    dev::FeLcd lcd(20, 4);
-    pc.Uart(1).Attach(&lcd);
-    const FarPtr keyboard = pc.GetVector(0x09);
-    const FarPtr control = pc.GetVector(0xF6);
-    const uint8_t lcrBefore = pc.Uart(1).Lcr();
-    pc.Dos().Files().FailNext(c.op, c.skip);
-    EXPECT_EQ(pc.Run<Zortsr>(""), 1);
-    EXPECT_EQ(pc.Console().Transcript(), kBanner + "  Error: zor.ini could not be read!\r\n");
-    EXPECT_EQ(pc.ResidentInstance<Zortsr>(), nullptr);
-    EXPECT_EQ(pc.GetVector(0x09), keyboard);
-    EXPECT_EQ(pc.GetVector(0xF6), control);
-    EXPECT_EQ(pc.Uart(1).Lcr(), lcrBefore) << "port 1 was never set up";
-    EXPECT_EQ(lcd.BytesReceived(), 0u);
-    pc.Advance(sim::kSecond);  // and nothing points into the freed program
-  }
+  sim::Machine pc;
+  // The comment takes the reader past its first buffer, so a second read is needed.
+  pc.Dos().Files().Put("ZOR.INI", test::ZorIni(20, 4, kLines, true) + std::string(300, ';'));
+  dev::FeLcd lcd(20, 4);
+  pc.Uart(1).Attach(&lcd);
+  const FarPtr keyboard = pc.GetVector(0x09);
+  const FarPtr control = pc.GetVector(0xF6);
+  const uint8_t lcrBefore = pc.Uart(1).Lcr();
+  pc.Dos().Files().FailNext(sim::FileOp::kRead, 1);
+  EXPECT_EQ(pc.Run<Zortsr>(""), 1);
+  EXPECT_EQ(pc.Console().Transcript(), kBanner + "  Error: zor.ini could not be read!\r\n");
+  EXPECT_EQ(pc.ResidentInstance<Zortsr>(), nullptr);
+  EXPECT_EQ(pc.GetVector(0x09), keyboard);
+  EXPECT_EQ(pc.GetVector(0xF6), control);
+  EXPECT_EQ(pc.Uart(1).Lcr(), lcrBefore) << "port 1 was never set up";
+  EXPECT_EQ(lcd.BytesReceived(), 0u);
+  pc.Advance(sim::kSecond);  // and nothing points into the freed program
 }
 
 // Time passes, with interrupts enabled, between the DOS calls of the last start-up steps: the
