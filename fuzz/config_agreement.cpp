@@ -4,8 +4,10 @@
 // INI engine of ZORCFG finds in it: the same devices named, the same values for every key.
 // The input's parts, separated by NUL bytes: zor.ini, ZORLCD.INI, ZORGP.INI, the keys (each
 // byte one of Enter, Esc, Up, Down, PgUp and PgDn).
+#include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "common/config_records.h"
 #include "common/lcd_settings.h"
@@ -81,7 +83,7 @@ bool SameDefinition(const GamepadDecoderState& a, const GamepadDecoderState& b) 
 
 // ZORCFG over the files, with the keys; false when it did not end within the stall limit (a
 // screen that the keys left open waits for more). A whole run takes milliseconds of virtual time.
-bool RunZorcfg(sim::Machine& pc, const std::vector<std::string>& parts) {
+bool RunZorcfg(sim::Machine& pc, const std::array<std::string_view, 4>& parts) {
   pc.Dos().Files().Put("ZOR.INI", parts[0]);
   pc.Dos().Files().Put("ZORLCD.INI", parts[1]);
   pc.Dos().Files().Put("ZORGP.INI", parts[2]);
@@ -148,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       new sim::Machine(sim::MachineOptions{.driveCInMemory = true, .stallLimit = 3 * sim::kSecond});
   static dev::GamepadAdapter* adapter = new dev::GamepadAdapter(pc->Uart(2));
   (void)adapter;
-  if (RunZorcfg(*pc, fuzz::Parts(data, size, 4))) {
+  if (RunZorcfg(*pc, fuzz::Parts<4>(data, size))) {
     Readers& readers = pc->Begin<Readers>("");
     CheckReaders(readers);
     pc->End();

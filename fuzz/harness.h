@@ -2,14 +2,13 @@
 // and kept for every input, files put on its drive C: in memory, and inputs cut into parts.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "pc/sim/dos.h"
 #include "pc/sim/dos_files.h"
@@ -50,22 +49,18 @@ inline std::string_view InputText(const uint8_t* data, size_t size) {
   return std::string_view(reinterpret_cast<const char*>(data), size);
 }
 
-// The parts of an input that are separated by a NUL byte; missing parts are empty.
-// The last part takes the rest, NUL bytes included. Each part is copied in one block.
-inline std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t count) {
-  std::vector<std::string> parts(count);
-  const char* rest = reinterpret_cast<const char*>(data);
-  const char* const end = rest + size;
-  for (size_t part = 0; part < count; ++part) {
-    const char* stop = end;
-    if (part + 1 < count && rest != end) {
-      const void* nul = memchr(rest, 0, size_t(end - rest));
-      if (nul != nullptr) stop = static_cast<const char*>(nul);
-    }
-    parts[part].assign(rest, size_t(stop - rest));
-    if (stop == end) break;
-    rest = stop + 1;
+// The `Count` parts of an input that are separated by a NUL byte, as views of the input itself;
+// missing parts are empty. The last part takes the rest, NUL bytes included.
+template <size_t Count>
+std::array<std::string_view, Count> Parts(const uint8_t* data, size_t size) {
+  std::array<std::string_view, Count> parts{};
+  std::string_view rest = InputText(data, size);
+  for (size_t part = 0; part + 1 < Count && !rest.empty(); ++part) {
+    const size_t nul = rest.find('\0');
+    parts[part] = rest.substr(0, nul);
+    rest = nul == rest.npos ? std::string_view() : rest.substr(nul + 1);
   }
+  parts[Count - 1] = rest;
   return parts;
 }
 

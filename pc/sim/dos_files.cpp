@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "pc/sim/dos_names.h"
 
@@ -28,7 +29,9 @@ std::string_view ViewOf(TextView name) {
 
 }  // namespace
 
-DosFiles::DosFiles(std::unique_ptr<DriveStorage> storage) : storage_(std::move(storage)) {}
+DosFiles::DosFiles(std::unique_ptr<DriveStorage> storage) : storage_(std::move(storage)) {
+  ClearFaults();
+}
 
 DosFiles::~DosFiles() {
   CloseEverything();
@@ -85,16 +88,21 @@ bool DosFiles::Fail(uint16_t error) {
 }
 
 bool DosFiles::Injected(FileOp op) {
-  auto it = faults_.find(op);
-  if (it == faults_.end() || it->second > 0) return false;
-  faults_.erase(it);
+  int& fault = faults_[size_t(op)];
+  if (fault != 0) return false;  // none armed, or successful operations still to let through
+  fault = kNoFault;
   Fail(kDosAccessDenied);
   return true;
 }
 
 void DosFiles::Succeeded(FileOp op) {
-  auto it = faults_.find(op);
-  if (it != faults_.end()) --it->second;
+  int& fault = faults_[size_t(op)];
+  if (fault != kNoFault) --fault;
+}
+
+void DosFiles::ClearAttributes(const Located& file) {
+  auto it = attributes_.find(file.key);
+  if (it != attributes_.end()) it->second = 0;
 }
 
 uint16_t DosFiles::TakeHandle(const OpenFile& file) {
@@ -201,7 +209,7 @@ bool DosFiles::Delete(TextView name) {
   if (!file.exists()) return Fail(kDosFileNotFound);
   if (file.directory() || ReadOnly(file)) return Fail(kDosAccessDenied);
   storage_->Remove(file.entry.place);
-  attributes_.erase(file.key);
+  ClearAttributes(file);
   Succeeded(FileOp::kDelete);
   return true;
 }
@@ -216,11 +224,8 @@ bool DosFiles::Rename(TextView from, TextView to) {
   if (target.error != kDosOk) return Fail(target.error);
   if (target.exists() || target.entry.blocked) return Fail(kDosAccessDenied);
   storage_->Rename(source.entry.place, target.entry.place);
-  auto node = attributes_.extract(source.key);
-  if (node) {
-    node.key() = target.key;
-    attributes_.insert(std::move(node));
-  }
+  auto kept = attributes_.find(source.key);
+  if (kept != attributes_.end()) attributes_[target.key] = std::exchange(kept->second, 0);
   Succeeded(FileOp::kRename);
   return true;
 }
@@ -241,11 +246,11 @@ void DosFiles::CloseEverything() {
 }
 
 void DosFiles::FailNext(FileOp op, int skip) {
-  faults_[op] = skip;
+  faults_[size_t(op)] = std::max(skip, 0);
 }
 
 void DosFiles::ClearFaults() {
-  faults_.clear();
+  faults_.fill(kNoFault);
 }
 
 void DosFiles::Put(const std::string& name, std::string_view content, uint8_t attributes) {
@@ -286,13 +291,13 @@ void DosFiles::SetAttributes(const std::string& name, uint8_t attributes) {
 
 void DosFiles::RemoveAll() {
   CloseEverything();
-  attributes_.clear();
+  for (auto& [name, attributes] : attributes_) attributes = 0;
   storage_->RemoveAll();
 }
 
 void DosFiles::PowerOn() {
   CloseEverything();
-  faults_.clear();
+  ClearFaults();
   freeSpace_ = kNoSpaceLimit;
   lastError_ = kDosOk;
 }

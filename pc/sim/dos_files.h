@@ -1,6 +1,7 @@
 // Drive C: of the simulated PC: DOS file services on a host folder or in memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@ namespace sim {
 
 // The file operations a test can make fail.
 enum class FileOp { kOpen, kCreate, kRead, kWrite, kClose, kDelete, kRename };
+constexpr size_t kFileOpCount = size_t(FileOp::kRename) + 1;
 
 // The DOS error codes that the file services report (interrupt 21h returns them in AX).
 enum DosError : uint16_t {
@@ -72,7 +74,7 @@ class DosFiles {
   void FailNext(FileOp op, int skip = 0);
   void ClearFaults();
   // Whether a fault of kind `op` is still waiting for its operation.
-  bool FaultPending(FileOp op) const { return faults_.count(op) != 0; }
+  bool FaultPending(FileOp op) const { return faults_[size_t(op)] != kNoFault; }
   // From now on drive C: has only `bytes` free: writes take what fits, the rest is not written.
   void SetFreeSpace(uint32_t bytes) { freeSpace_ = bytes; }
   // Puts a file on C: (with DOS attributes), creating missing directories on its path, and reads
@@ -105,6 +107,7 @@ class DosFiles {
   Located LocateForTest(const std::string& name, bool makeDirectories) const;
   uint8_t AttributesOf(const Located& entry) const;
   bool ReadOnly(const Located& entry) const { return AttributesOf(entry) & kAttrReadOnly; }
+  void ClearAttributes(const Located& entry);
   OpenFile* Find(uint16_t handle);
   bool Fail(uint16_t error);
   bool Injected(FileOp op);
@@ -113,13 +116,19 @@ class DosFiles {
   uint16_t TakeHandle(const OpenFile& file);
   void CloseEverything();
 
+  static constexpr int kNoFault = -1;
+
   std::unique_ptr<DriveStorage> storage_;
-  std::map<std::string, uint8_t> attributes_;  // by DOS path ("SUB\ZOR.INI"); missing is 0
+  // By DOS path ("SUB\ZOR.INI"); missing is 0. A file that goes leaves its entry at 0, so that
+  // the next file of that name (a save's temporary file, a file put for each test input) finds
+  // it again and allocates nothing.
+  std::map<std::string, uint8_t, std::less<>> attributes_;
   // By handle from kFirstHandle; a closed slot is kept for the next open, so opening a file
   // allocates nothing once the table has grown to the most files open at once.
   std::vector<OpenFile> open_;
   uint16_t lastError_ = kDosOk;
-  std::map<FileOp, int> faults_;  // armed faults: successful operations still to let through
+  // By operation: the successful ones still to let through before the armed fault, or kNoFault.
+  std::array<int, kFileOpCount> faults_;
   uint32_t freeSpace_ = kNoSpaceLimit;
 };
 

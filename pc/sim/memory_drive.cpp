@@ -105,8 +105,10 @@ std::string MemoryDrive::Load(const std::string& place) const {
   return it == nodes_.end() || it->second.state != State::kFile ? std::string() : *it->second.bytes;
 }
 
+// Every entry goes as Remove takes a file: its node and bytes stay for the next of its name, so
+// a drive emptied after each test input and filled again with the same names allocates nothing.
 void MemoryDrive::RemoveAll() {
-  nodes_.clear();
+  for (auto& [place, node] : nodes_) node.state = State::kGone;
 }
 
 const std::string& MemoryDrive::HostFolder() const {

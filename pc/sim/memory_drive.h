@@ -15,11 +15,11 @@ namespace sim {
 // has one spelling and nothing blocks one. A file's bytes are shared by its open files, which
 // keep them after the file is removed, as a host file's descriptors do.
 //
-// A removed file stays in the table as gone, with its bytes, and the next file of that name or
-// renamed to it takes them over: a save's usual round (NAME.TMP written, NAME.BAK removed, two
-// renames) then allocates nothing on the host. The fuzz targets rely on that: libFuzzer runs
-// every input that allocates more than it frees again, under a leak check that costs far more
-// than the input.
+// A removed file (or every entry, when the drive is emptied) stays in the table as gone, with its
+// bytes, and the next file of that name or renamed to it takes them over: a save's usual round
+// (NAME.TMP written, NAME.BAK removed, two renames) then allocates nothing on the host. The fuzz
+// targets rely on that: libFuzzer runs every input that allocates more than it frees again, under a
+// leak check that costs far more than the input.
 class MemoryDrive : public DriveStorage {
  public:
   std::string Root() const override { return ""; }

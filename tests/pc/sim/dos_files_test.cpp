@@ -618,6 +618,39 @@ TEST_P(DosFilesTest, RemoveAllEmptiesTheDriveAndClosesItsFiles) {
   EXPECT_EQ(ReadAll("sub\\deep\\a.txt"), "again");
 }
 
+// A directory takes no attributes from a file that had its name before it; nor does a file,
+// nor a directory, from what stood at its name before the drive was emptied.
+TEST_P(DosFilesTest, ANameThatLostItsFileKeepsNoneOfItsAttributes) {
+  const struct {
+    const char* how;
+    std::function<void(DosFiles&)> lose;
+  } cases[] = {
+      {"deleted", [](DosFiles& files) { ASSERT_TRUE(files.Delete(V("GONE.TXT"))); }},
+      {"renamed", [](DosFiles& files) { ASSERT_TRUE(files.Rename(V("GONE.TXT"), V("MOVED"))); }},
+      {"emptied", [](DosFiles& files) { files.RemoveAll(); }},
+  };
+  for (const auto& c : cases) {
+    files_.RemoveAll();
+    files_.Put("GONE.TXT", "x", kAttrHidden | kAttrSystem | kAttrArchive);
+    c.lose(files_);
+    files_.MakeDirectory("GONE.TXT");
+    uint8_t attributes = 0;
+    ASSERT_TRUE(files_.Attributes(V("GONE.TXT"), attributes)) << c.how;
+    EXPECT_EQ(attributes, kAttrDirectory) << c.how;
+  }
+  files_.RemoveAll();
+  files_.Put("DIR\\FILE.TXT", "in");
+  files_.Put("FILE", "out", kAttrReadOnly);
+  files_.RemoveAll();
+  files_.Put("DIR", "now a file");
+  files_.MakeDirectory("FILE");
+  EXPECT_EQ(ReadAll("DIR"), "now a file");
+  EXPECT_FALSE(files_.Exists("DIR\\FILE.TXT"));
+  uint8_t attributes = 0;
+  ASSERT_TRUE(files_.Attributes(V("FILE"), attributes));
+  EXPECT_EQ(attributes, kAttrDirectory);
+}
+
 TEST_P(DosFilesTest, PowerOnClosesFilesAndDisarmsFaultsButKeepsTheFiles) {
   files_.Put("KEEP.TXT", "kept", kAttrHidden);
   uint16_t handle = 0;
