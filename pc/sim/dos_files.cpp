@@ -39,17 +39,16 @@ DosFiles::~DosFiles() {
 
 DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) const {
   Located result;
-  std::optional<std::string> path = DosPath(name);
-  if (!path) {
+  if (!DosPath(name, result.key)) {
     result.error = kDosPathNotFound;
     return result;
   }
-  result.key = std::move(*path);
   const std::string_view key = result.key;
-  std::string folder = storage_->Root();
+  const std::string* folder = &storage_->Root();
+  std::string directory;  // the place of the directory reached, once the path leaves the root
   size_t start = 0;
   for (size_t end = key.find('\\'); end != key.npos; start = end + 1, end = key.find('\\', start)) {
-    DriveStorage::Entry entry = storage_->Find(folder, key.substr(start, end - start));
+    DriveStorage::Entry entry = storage_->Find(*folder, key.substr(start, end - start));
     if (entry.kind == Kind::kMissing && !entry.blocked && makeDirectories) {
       storage_->MakeDirectory(entry.place);
       entry.kind = Kind::kDirectory;
@@ -58,9 +57,10 @@ DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) 
       result.error = kDosPathNotFound;
       return result;
     }
-    folder = std::move(entry.place);
+    directory = std::move(entry.place);
+    folder = &directory;
   }
-  result.entry = storage_->Find(folder, key.substr(start));
+  result.entry = storage_->Find(*folder, key.substr(start));
   return result;
 }
 

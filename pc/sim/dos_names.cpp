@@ -1,7 +1,6 @@
 // DOS names on drive C:: how a name given to DOS becomes the path it stores.
 #include "pc/sim/dos_names.h"
 
-#include <algorithm>
 #include <array>
 
 namespace sim {
@@ -23,10 +22,6 @@ bool IsNameCharacter(char c) {
   return kNameCharacters[static_cast<unsigned char>(c)];
 }
 
-bool AreNameCharacters(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), IsNameCharacter);
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -39,60 +34,68 @@ constexpr std::array<char, 256> UpperCaseTable() {
 }
 constexpr std::array<char, 256> kUpperCase = UpperCaseTable();
 
-void AppendUpperCase(std::string_view text, std::string& to) {
-  const size_t start = to.size();
-  to.append(text);
-  for (size_t i = start; i < to.size(); ++i) to[i] = kUpperCase[static_cast<unsigned char>(to[i])];
+char Upper(char c) {
+  return kUpperCase[static_cast<unsigned char>(c)];
 }
 
-// Appends one path component as DOS stores it; false when DOS cannot use it.
-bool AppendComponent(std::string_view part, std::string& path) {
-  const size_t dot = part.find('.');
-  const std::string_view base = part.substr(0, dot);
-  const std::string_view extension = dot == std::string_view::npos ? "" : part.substr(dot + 1);
-  if (base.empty() || !AreNameCharacters(base) || !AreNameCharacters(extension)) return false;
-  if (!path.empty()) path += '\\';
-  AppendUpperCase(base.substr(0, 8), path);
-  if (!extension.empty()) {
-    path += '.';
-    AppendUpperCase(extension.substr(0, 3), path);
+// Writes one path component at `out` as DOS stores it, base cut to 8 and extension to 3
+// characters, and gives the end of what it wrote; nullptr when DOS cannot use the component.
+// It never writes more characters than the component has.
+char* WriteComponent(std::string_view part, char* out) {
+  size_t i = 0;
+  for (; i < part.size() && part[i] != '.'; ++i) {
+    if (!IsNameCharacter(part[i])) return nullptr;
+    if (i < 8) *out++ = Upper(part[i]);
   }
-  return true;
+  if (i == 0) return nullptr;  // no base
+  const size_t extension = i + 1;
+  for (i = extension; i < part.size(); ++i) {
+    if (!IsNameCharacter(part[i])) return nullptr;  // a second dot among them
+    if (i == extension) *out++ = '.';
+    if (i < extension + 3) *out++ = Upper(part[i]);
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string UpperCase(std::string_view text) {
-  std::string upper;
-  AppendUpperCase(text, upper);
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
   return upper;
 }
 
-// Built in one string, so that a short path costs no allocation.
-std::optional<std::string> DosPath(std::string_view name) {
+// Written in one pass into `path`, which never needs more characters than the name has: each
+// component is written where it stands or closer to the start, ".." moves back over the last one.
+bool DosPath(std::string_view name, std::string& path) {
   if (name.size() >= 2 && name[1] == ':') {
-    if (name[0] != 'C' && name[0] != 'c') return std::nullopt;
+    if (name[0] != 'C' && name[0] != 'c') return false;
     name.remove_prefix(2);
   }
   if (!name.empty() && IsSeparator(name.front())) name.remove_prefix(1);
-  std::string path;
-  path.reserve(name.size());
+  path.resize(name.size());
+  char* const begin = path.data();
+  char* out = begin;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
     const std::string_view part = name.substr(start, end - start);
     if (part == "..") {
-      if (path.empty()) return std::nullopt;
-      const size_t last = path.rfind('\\');
-      path.resize(last == std::string::npos ? 0 : last);
-    } else if (part != "." && !AppendComponent(part, path)) {
-      return std::nullopt;
+      if (out == begin) return false;
+      while (out != begin && *--out != '\\') {
+      }
+    } else if (part != ".") {
+      char* const component = out == begin ? out : out + 1;
+      char* const written = WriteComponent(part, component);
+      if (written == nullptr) return false;
+      if (component != out) *out = '\\';
+      out = written;
     }
     start = end + 1;
   }
-  if (path.empty()) return std::nullopt;
-  return path;
+  path.resize(size_t(out - begin));
+  return !path.empty();
 }
 
 }  // namespace sim

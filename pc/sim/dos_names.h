@@ -1,7 +1,6 @@
 // DOS names on drive C:: 8.3 components in upper case, "." and "..", an optional "C:".
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +11,10 @@ std::string UpperCase(std::string_view text);
 
 // A DOS path as DOS stores it: its components counted from the root of C: (there is no current
 // directory but the root), each in upper case with its base cut to 8 and its extension to 3
-// characters, "." and ".." taken out, joined by "\" ("SUB\ZOR.INI"). Nothing for a name DOS
+// characters, "." and ".." taken out, joined by "\" ("SUB\ZOR.INI"). False for a name DOS
 // cannot use (no base, a second dot, a wildcard or another reserved character, an empty
 // component, another drive, no component at all) or one that would leave C:.
-std::optional<std::string> DosPath(std::string_view name);
+// The path is written into `path`, whose storage serves again: a short name costs no allocation.
+bool DosPath(std::string_view name, std::string& path);
 
 }  // namespace sim

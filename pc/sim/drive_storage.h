@@ -27,7 +27,7 @@ class DriveStorage {
 
   virtual ~DriveStorage() = default;
 
-  virtual std::string Root() const = 0;
+  virtual const std::string& Root() const = 0;
   virtual Entry Find(const std::string& folder, std::string_view dosName) const = 0;
   virtual void MakeDirectory(const std::string& place) = 0;
 

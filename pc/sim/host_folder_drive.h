@@ -16,7 +16,7 @@ class HostFolderDrive : public DriveStorage {
  public:
   explicit HostFolderDrive(std::string folder);  // made if missing
 
-  std::string Root() const override { return folder_; }
+  const std::string& Root() const override { return folder_; }
   Entry Find(const std::string& folder, std::string_view dosName) const override;
   void MakeDirectory(const std::string& place) override;
   int Open(const std::string& place, uint8_t mode) override;

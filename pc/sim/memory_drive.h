@@ -22,7 +22,7 @@ namespace sim {
 // leak check that costs far more than the input.
 class MemoryDrive : public DriveStorage {
  public:
-  std::string Root() const override { return ""; }
+  const std::string& Root() const override { return root_; }
   Entry Find(const std::string& folder, std::string_view dosName) const override;
   void MakeDirectory(const std::string& place) override;
   int Open(const std::string& place, uint8_t mode) override;
@@ -54,6 +54,7 @@ class MemoryDrive : public DriveStorage {
   const Bytes& NewFile(const std::string& place);
   int AddOpenFile(Bytes bytes);
 
+  const std::string root_;                       // the root's place: ""
   std::unordered_map<std::string, Node> nodes_;  // every entry but the root, by place
   std::vector<OpenFile> open_;                   // by number
 };
