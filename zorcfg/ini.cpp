@@ -1,7 +1,7 @@
 // The configuration program's INI engine: naming, loading, lookups, changes and the save.
 #include "zorcfg/ini.h"
 
-#include <cstring>  // memcmp, memcpy, strlen
+#include <cstring>  // memcmp, memcpy
 
 #include "common/files.h"      // TextFile
 #include "common/find_char.h"  // FindChar
@@ -359,7 +359,7 @@ struct NumberedKeys {
 };
 
 struct NamedKeys {
-  const char* const* keys;
+  TextView keys[IniEngine::kMaxKeysInOnePass];  // measured once for every line they are sought in
   uint8_t count;
 };
 
@@ -378,19 +378,22 @@ void IniEngine::ReadNumberedKeys(TextView file, TextView section, TextView prefi
 
 void IniEngine::IniReadKeys(TextView file, TextView section, const char* const* keys, uint8_t count,
                             void* entries, TakeValue take) {
-  const NamedKeys sought{keys, count < kMaxKeysInOnePass ? count : kMaxKeysInOnePass};
+  NamedKeys sought;
+  sought.count = count < kMaxKeysInOnePass ? count : kMaxKeysInOnePass;
   uint32_t longest = 0;
   for (uint8_t i = 0; i < sought.count; ++i) {
-    const uint32_t length = strlen(keys[i]);
-    if (length > longest) longest = length;
+    sought.keys[i] = View(keys[i]);
+    if (sought.keys[i].length > longest) longest = sought.keys[i].length;
   }
   const KeyPicker picker{[](const void* named, TextView key) {
                            const NamedKeys& list = *static_cast<const NamedKeys*>(named);
                            for (uint8_t i = 0; i < list.count; ++i) {
-                             const TextView wanted = View(list.keys[i]);
-                             if (wanted.length > 0 && SameIgnoringCase(key, wanted)) {
-                               return uint8_t(i + 1);
-                             }
+                             // The length and the first letter rule out most keys before the
+                             // whole key is compared.
+                             const TextView wanted = list.keys[i];
+                             if (wanted.length == 0 || wanted.length != key.length) continue;
+                             if (UpperChar(wanted.chars[0]) != UpperChar(key.chars[0])) continue;
+                             if (SameIgnoringCase(key, wanted)) return uint8_t(i + 1);
                            }
                            return uint8_t(0);
                          },
