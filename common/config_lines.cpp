@@ -1,7 +1,7 @@
 // The walk through a configuration file's lines and the key and name tests of its readers.
 #include "common/config_lines.h"
 
-#include <cstring>  // memcmp
+#include <cstring>  // memcmp, strlen
 
 #include "common/config_records.h"  // section, key and device names
 #include "common/find_char.h"       // FindChar
@@ -23,11 +23,26 @@ struct KnownSection {
   const char* name;
   const char* const* keys;
   uint8_t keyCount;
-  uint8_t named;  // NAME is one of its keys
+  uint8_t named;          // NAME is one of its keys
+  uint32_t firstLetters;  // bit (c & 31) for the first character c of each of its keys
 };
-constexpr KnownSection kKnownSections[] = {{kLcdSection, kLcdKeys, kLcdKeyCount, 1},
-                                           {kLineModeSection, kLineKeys, kLcdLineCount, 0},
-                                           {kGamepadSection, kGamepadKeys, kGamepadKeyCount, 1}};
+
+// A bit for a key's first character, so that a key whose first character no key of a section
+// has is turned away with one test. Characters 32 apart share a bit: the test only turns away.
+constexpr uint32_t FirstLetterBit(char first) {
+  return uint32_t(1) << (uint8_t(first) & 31);
+}
+
+template <uint8_t N>
+constexpr KnownSection Known(const char* name, const char* const (&keys)[N], uint8_t named) {
+  uint32_t letters = named ? FirstLetterBit(kNameKey[0]) : 0;
+  for (const char* key : keys) letters |= FirstLetterBit(key[0]);
+  return KnownSection{name, keys, N, named, letters};
+}
+
+constexpr KnownSection kKnownSections[] = {Known(kLcdSection, kLcdKeys, 1),
+                                           Known(kLineModeSection, kLineKeys, 0),
+                                           Known(kGamepadSection, kGamepadKeys, 1)};
 constexpr uint8_t kKnownSectionCount = sizeof(kKnownSections) / sizeof(kKnownSections[0]);
 static_assert(kKnownSectionCount == uint8_t(ConfigSection::kNone), "a known section for each");
 constexpr uint8_t kMaxSectionKeys = kGamepadKeyCount;
@@ -53,21 +68,25 @@ constexpr uint8_t kLongestKnownKey = LongestName(false);
 constexpr uint8_t kLongestKnownSection = LongestName(true);
 static_assert(kLongestKnownKey >= NameLength(kNameKey), "NAME is no longer than the others");
 
-// Whether `text`, which is not empty, is `name`. The first characters differ for most of the
-// names a key is held against, so that most of them cost one comparison.
-bool IsName(TextView text, const char* name) {
-  if (text.chars[0] != name[0]) return false;
-  uint16_t i = 1;
-  while (i < text.length && name[i] != 0 && text.chars[i] == name[i]) ++i;
-  return i == text.length && name[i] == 0;
+// Whether `text`, which is not empty, is `name`, once their first characters are known to be
+// the same: the rest is compared in one block.
+bool IsNameAfterFirst(TextView text, const char* name) {
+  return strlen(name) == text.length && memcmp(text.chars + 1, name + 1, text.length - 1u) == 0;
 }
 
-// The index of `key` among the keys of `section`, as LineKey gives it.
+// The index of `key` among the keys of `section`, as LineKey gives it. The first characters
+// differ for most of the keys that a key is held against, so that most of them cost one
+// comparison.
 uint8_t KeyIndex(const KnownSection& section, TextView key) {
   if (key.length == 0) return kNoKeyIndex;
-  if (section.named && IsName(key, kNameKey)) return kNameKeyIndex;
+  const char first = key.chars[0];
+  if ((section.firstLetters & FirstLetterBit(first)) == 0) return kNoKeyIndex;
+  if (section.named && first == kNameKey[0] && IsNameAfterFirst(key, kNameKey)) {
+    return kNameKeyIndex;
+  }
   for (uint8_t i = 0; i < section.keyCount; ++i) {
-    if (IsName(key, section.keys[i])) return i;
+    const char* const name = section.keys[i];
+    if (name[0] == first && IsNameAfterFirst(key, name)) return i;
   }
   return kNoKeyIndex;
 }

@@ -83,8 +83,12 @@ void TextFile::TextReadLine(Line& line) {
     memcpy(line.cells + line.length, start, kept);
     line.length = uint8_t(line.length + kept);
     next_ = uint8_t(next_ + run);
-    // The line feed ends the line; a carriage return is dropped.
-    if (next_ < filled_ && buffer_[next_++] == '\n') return;
+    // A carriage return is dropped; the line feed ends the line, and most often follows it.
+    if (next_ < filled_ && buffer_[next_] == '\r') ++next_;
+    if (next_ < filled_ && buffer_[next_] == '\n') {
+      ++next_;
+      return;
+    }
   }
 }
 
