@@ -3,6 +3,8 @@
 // width, height, the panel kind, up to eight key choices, then the file.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <string_view>
+
 #include "common/keyboard.h"
 #include "devices/lcd_double.h"
 #include "fuzz/harness.h"
@@ -41,6 +43,12 @@ void DrainLcdPort(const Zortsr& zortsr) {
       sim::kSecond);
 }
 
+// What the provider has not taken: every choice above is taken from the input's end, so the
+// rest is the input's front, handed on without a copy.
+std::string_view RemainingBytes(const uint8_t* data, FuzzedDataProvider& input) {
+  return {reinterpret_cast<const char*>(data), input.remaining_bytes()};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zortsr.screen.TrackNumber.Assign("07");
   zortsr.screen.MediaDirectory.Assign("C:\\MUSIC");
   fuzz::Put(kind == PanelKind::kLyrics ? "C:\\MUSIC\\07.LYR" : "C:\\MUSIC\\DISC.NFO",
-            input.ConsumeRemainingBytesAsString());
+            RemainingBytes(data, input));
   Panels& panels = zortsr.panels;
   panels.OpenPanel(kind);
   if (panels.PanelLength > kPanelCapacity) fuzz::Fail("the text beyond the capacity");

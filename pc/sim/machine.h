@@ -156,13 +156,15 @@ class Machine {
   void Advance(Nanos duration);
   // Advances until `done` holds or `limit` has passed; false on the limit.
   bool AdvanceUntil(const std::function<bool()>& done, Nanos limit);
-  // Schedules `action` at virtual time `when` (events at one time run in scheduling order).
-  void Schedule(Nanos when, std::function<void()> action) {
+  // Schedules `action` at virtual time `when` (events at one time run in scheduling order). The
+  // action is taken by reference on its way to its slot: every character a UART sends is an
+  // event, and each move of a function costs as much as the queueing.
+  void Schedule(Nanos when, std::function<void()>&& action) {
     scheduler_.Schedule(when, std::move(action));
     nextStop_ = NextStop();
     NoteChange();
   }
-  void ScheduleAfter(Nanos delay, std::function<void()> action) {
+  void ScheduleAfter(Nanos delay, std::function<void()>&& action) {
     Schedule(Now() + delay, std::move(action));
   }
   // The time at which a run that does not finish is stopped with a clear message.

@@ -12,7 +12,7 @@ constexpr auto kEventLater = [](const auto& a, const auto& b) {
 };
 }  // namespace
 
-void Scheduler::Schedule(Nanos when, std::function<void()> action) {
+void Scheduler::Schedule(Nanos when, std::function<void()>&& action) {
   uint32_t slot;
   if (freeSlots_.empty()) {
     slot = uint32_t(actions_.size());

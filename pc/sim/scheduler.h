@@ -23,7 +23,7 @@ class Scheduler {
   }
   // Queues `action` at `when` (the present for a time already gone); events at one time run in
   // the order they were queued.
-  void Schedule(Nanos when, std::function<void()> action);
+  void Schedule(Nanos when, std::function<void()>&& action);
   // Runs every event that is due now, those the events queue for now included. An event that lets
   // time pass comes back here without running any: events never nest.
   void RunDue();
