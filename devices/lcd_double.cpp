@@ -46,6 +46,7 @@ SerialLcd::SerialLcd(int width, int height, std::vector<LcdCommand> commands, ui
       addressOffset_(addressOffset) {
   if (width < 1 || height < 1) throw std::invalid_argument("an LCD has at least one cell");
   CheckCommandSet(commandSet_);
+  for (const LcdCommand& command : commandSet_) commandStart_[command.prefix.front()] = true;
   ClearGrid();
 }
 
@@ -59,6 +60,11 @@ void SerialLcd::OnByteTransmitted(uint8_t byte) {
   if (current_ != nullptr) {
     arguments_.push_back(byte);
     if (arguments_.size() == current_->argumentCount) Execute(*current_);
+    return;
+  }
+  // A byte that begins no command is a character; the command set need not be searched.
+  if (pending_.empty() && !commandStart_[byte]) {
+    PutCharacter(byte);
     return;
   }
   pending_.push_back(byte);

@@ -102,8 +102,9 @@ class SerialLcd : public sim::SerialLine {
   bool blockCursor_ = true;
   bool underlineCursor_ = true;
 
-  std::vector<uint8_t> pending_;         // bytes of a command prefix not yet complete
-  const LcdCommand* current_ = nullptr;  // a command whose arguments are arriving
+  std::array<bool, 256> commandStart_{};  // the first bytes of the prefixes
+  std::vector<uint8_t> pending_;          // bytes of a command prefix not yet complete
+  const LcdCommand* current_ = nullptr;   // a command whose arguments are arriving
   std::vector<uint8_t> arguments_;
 
   uint64_t bytes_ = 0;
