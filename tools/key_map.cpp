@@ -131,8 +131,11 @@ std::optional<uint16_t> KeyWordForCharacter(char character) {
 
 std::optional<uint16_t> KeyWordFor(std::string_view name) {
   if (name.size() == 1) return KeyWordForCharacter(name[0]);
+  // A name is compared whole only when its first letter matches: most names differ there, and
+  // comparing a whole name measures it first.
+  const int first = name.empty() ? -1 : std::tolower(uint8_t(name[0]));
   for (const NamedKey& key : NamedKeys()) {
-    if (SameName(name, key.name)) return key.word;
+    if (std::tolower(uint8_t(key.name[0])) == first && SameName(name, key.name)) return key.word;
   }
   if (auto word = HexWord(name)) return word;
   return ModifiedLetter(name);

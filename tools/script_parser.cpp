@@ -205,12 +205,30 @@ std::vector<int> ListeningPorts(const LineBindings& bindings) {
   return ports;
 }
 
+// The words a parser makes room for before it reads the first line, and the most steps.
+constexpr size_t kWordsAtFirst = 16;
+constexpr size_t kStepsAtFirst = 64;
+
+// The lines of `text` as the parser counts them: a last line without its end counts too.
+size_t LineCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t start = 0; start < text.size(); ++count) {
+    start = std::min(text.find('\n', start), text.size()) + 1;
+  }
+  return count;
+}
+
 class Parser {
  public:
-  explicit Parser(const LineBindings& bindings) : bindings_(bindings) {}
+  // Room for the words of a long line at once, instead of growing word by word.
+  explicit Parser(const LineBindings& bindings) : bindings_(bindings) {
+    tokens_.reserve(kWordsAtFirst);
+  }
 
   ParsedScript Parse(std::string_view text) {
     ParsedScript parsed;
+    // Room for a step a line at once, up to a limit: a script's steps are not moved as it grows.
+    parsed.script.reserve(std::min(LineCount(text), kStepsAtFirst));
     int number = 1;
     for (size_t start = 0; start < text.size(); ++number) {
       const size_t end = std::min(text.find('\n', start), text.size());
@@ -267,8 +285,6 @@ class Parser {
   bool Tokenize(std::string_view line, int number) {
     tokens_.clear();
     unescaped_.clear();
-    // Room for the whole line, so that the buffer never moves and its views stay good.
-    unescaped_.reserve(line.size());
     size_t i = 0;
     while (i < line.size()) {
       if (IsSpace(line[i])) {
@@ -284,7 +300,7 @@ class Parser {
         }
         if (i == line.size()) return Fail(number, "a quoted text has no closing \"");
         const std::string_view inside = Between(line, first, i);
-        tokens_.push_back({escapes ? Unescaped(inside) : inside, true});
+        tokens_.push_back({escapes ? Unescaped(inside, line.size()) : inside, true});
         ++i;
       } else if (line[i] == '#') {
         break;  // a comment to the end of the line
@@ -297,7 +313,10 @@ class Parser {
     return true;
   }
 
-  std::string_view Unescaped(std::string_view quoted) {
+  // Unescapes a quoted text of a line of `lineSize` characters into unescaped_. The buffer gets
+  // room for the whole line with the first text, so that it never moves and its views stay good.
+  std::string_view Unescaped(std::string_view quoted, size_t lineSize) {
+    unescaped_.reserve(lineSize);
     const size_t first = unescaped_.size();
     for (size_t i = 0; i < quoted.size(); ++i) {
       if (quoted[i] == '\\' && i + 1 < quoted.size()) ++i;
