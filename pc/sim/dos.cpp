@@ -41,14 +41,6 @@ void Dos::PowerOn() {
   SetCriticalError(0);
 }
 
-uint8_t Dos::InDos() const {
-  return machine_.ReadByte(uint32_t(kDosDataSegment) * 16 + kInDosOffset);
-}
-
-void Dos::SetInDos(uint8_t value) {
-  machine_.WriteByte(uint32_t(kDosDataSegment) * 16 + kInDosOffset, value);
-}
-
 void Dos::SetCriticalError(uint8_t value) {
   machine_.WriteByte(uint32_t(kDosDataSegment) * 16 + kCriticalErrorOffset, value);
 }

@@ -14,6 +14,7 @@ namespace sim {
 constexpr uint16_t kDosDataSegment = 0x0060;
 constexpr uint16_t kCriticalErrorOffset = 0x0010;  // the byte right before InDOS
 constexpr uint16_t kInDosOffset = 0x0011;
+constexpr uint32_t kInDosLinear = uint32_t(kDosDataSegment) * 16 + kInDosOffset;
 
 class Dos {
  public:
@@ -23,8 +24,9 @@ class Dos {
   void PowerOn();  // installs 20h to 28h and the idle interrupt
   DosFiles& Files() { return files_; }
 
-  uint8_t InDos() const;
-  void SetInDos(uint8_t value);
+  // Inline: every DOS call reads and writes InDOS twice.
+  uint8_t InDos() const { return machine_.ReadByte(kInDosLinear); }
+  void SetInDos(uint8_t value) { machine_.WriteByte(kInDosLinear, value); }
   void SetCriticalError(uint8_t value);
   uint16_t CurrentPsp() const { return currentPsp_; }
   void SetCurrentPsp(uint16_t psp) { currentPsp_ = psp; }

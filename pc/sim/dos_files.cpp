@@ -64,9 +64,10 @@ DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) 
   return result;
 }
 
-DosFiles::Located DosFiles::LocateForTest(const std::string& name, bool makeDirectories) const {
+DosFiles::Located DosFiles::LocateForTest(std::string_view name, bool makeDirectories) const {
   Located file = Locate(name, makeDirectories);
-  if (file.error != kDosOk) throw std::invalid_argument("not a DOS path on C:: " + name);
+  if (file.error != kDosOk)
+    throw std::invalid_argument("not a DOS path on C:: " + std::string(name));
   return file;
 }
 
@@ -225,7 +226,10 @@ bool DosFiles::Rename(TextView from, TextView to) {
   if (target.exists() || target.entry.blocked) return Fail(kDosAccessDenied);
   storage_->Rename(source.entry.place, target.entry.place);
   auto kept = attributes_.find(source.key);
-  if (kept != attributes_.end()) attributes_[target.key] = std::exchange(kept->second, 0);
+  if (kept != attributes_.end()) {
+    const uint8_t moved = std::exchange(kept->second, 0);
+    attributes_[target.key] = moved;  // may rehash the table: `kept` is not used again
+  }
   Succeeded(FileOp::kRename);
   return true;
 }
@@ -253,39 +257,40 @@ void DosFiles::ClearFaults() {
   faults_.fill(kNoFault);
 }
 
-void DosFiles::Put(const std::string& name, std::string_view content, uint8_t attributes) {
+void DosFiles::Put(std::string_view name, std::string_view content, uint8_t attributes) {
   const Located file = LocateForTest(name, true);
-  if (file.directory()) throw std::invalid_argument("a directory of that name is on C:: " + name);
+  if (file.directory())
+    throw std::invalid_argument("a directory of that name is on C:: " + std::string(name));
   if (file.entry.blocked) {
-    throw std::invalid_argument("a link or a special file holds the name: " + name);
+    throw std::invalid_argument("a link or a special file holds the name: " + std::string(name));
   }
   storage_->Store(file.entry.place, content);
   attributes_[file.key] = uint8_t(attributes & ~kAttrDirectory);
 }
 
-bool DosFiles::Get(const std::string& name, std::string& content) const {
+bool DosFiles::Get(std::string_view name, std::string& content) const {
   const Located file = Locate(name, false);
   if (file.error != kDosOk || !file.exists() || file.directory()) return false;
   content = storage_->Load(file.entry.place);
   return true;
 }
 
-bool DosFiles::Exists(const std::string& name) const {
+bool DosFiles::Exists(std::string_view name) const {
   const Located file = Locate(name, false);
   return file.error == kDosOk && file.exists();
 }
 
-void DosFiles::MakeDirectory(const std::string& name) {
+void DosFiles::MakeDirectory(std::string_view name) {
   const Located folder = LocateForTest(name, true);
   if ((folder.exists() && !folder.directory()) || folder.entry.blocked) {
-    throw std::invalid_argument("a file of that name is on C:: " + name);
+    throw std::invalid_argument("a file of that name is on C:: " + std::string(name));
   }
   if (!folder.exists()) storage_->MakeDirectory(folder.entry.place);
 }
 
-void DosFiles::SetAttributes(const std::string& name, uint8_t attributes) {
+void DosFiles::SetAttributes(std::string_view name, uint8_t attributes) {
   const Located file = LocateForTest(name, false);
-  if (!file.exists()) throw std::invalid_argument("no such file on C:: " + name);
+  if (!file.exists()) throw std::invalid_argument("no such file on C:: " + std::string(name));
   attributes_[file.key] = uint8_t(attributes & ~kAttrDirectory);
 }
 

@@ -3,13 +3,14 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/pc.h"
+#include "pc/sim/dos_names.h"
 #include "pc/sim/drive_storage.h"
 
 namespace sim {
@@ -79,11 +80,11 @@ class DosFiles {
   void SetFreeSpace(uint32_t bytes) { freeSpace_ = bytes; }
   // Puts a file on C: (with DOS attributes), creating missing directories on its path, and reads
   // one back; names are DOS names. A name that DOS cannot use throws std::invalid_argument.
-  void Put(const std::string& name, std::string_view content, uint8_t attributes = 0);
-  bool Get(const std::string& name, std::string& content) const;
-  bool Exists(const std::string& name) const;
-  void MakeDirectory(const std::string& name);
-  void SetAttributes(const std::string& name, uint8_t attributes);
+  void Put(std::string_view name, std::string_view content, uint8_t attributes = 0);
+  bool Get(std::string_view name, std::string& content) const;
+  bool Exists(std::string_view name) const;
+  void MakeDirectory(std::string_view name);
+  void SetAttributes(std::string_view name, uint8_t attributes);
   // Empties drive C:: every file and directory goes, attributes and open files too.
   void RemoveAll();
   // As at power-on: every file closed, no fault armed, no limit on free space. The files and
@@ -104,7 +105,7 @@ class DosFiles {
   };
 
   Located Locate(std::string_view name, bool makeDirectories) const;
-  Located LocateForTest(const std::string& name, bool makeDirectories) const;
+  Located LocateForTest(std::string_view name, bool makeDirectories) const;
   uint8_t AttributesOf(const Located& entry) const;
   bool ReadOnly(const Located& entry) const { return AttributesOf(entry) & kAttrReadOnly; }
   void ClearAttributes(const Located& entry);
@@ -122,7 +123,7 @@ class DosFiles {
   // By DOS path ("SUB\ZOR.INI"); missing is 0. A file that goes leaves its entry at 0, so that
   // the next file of that name (a save's temporary file, a file put for each test input) finds
   // it again and allocates nothing.
-  std::map<std::string, uint8_t, std::less<>> attributes_;
+  std::unordered_map<std::string, uint8_t, DosPathHash> attributes_;
   // By handle from kFirstHandle; a closed slot is kept for the next open, so opening a file
   // allocates nothing once the table has grown to the most files open at once.
   std::vector<OpenFile> open_;

@@ -1,6 +1,8 @@
 // DOS names on drive C:: 8.3 components in upper case, "." and "..", an optional "C:".
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +18,12 @@ std::string UpperCase(std::string_view text);
 // component, another drive, no component at all) or one that would leave C:.
 // The path is written into `path`, whose storage serves again: a short name costs no allocation.
 bool DosPath(std::string_view name, std::string& path);
+
+// The hash of the tables kept by DOS path. The standard one makes a small table of strings search
+// its entries one by one, comparing each name with the one sought; this one makes every table
+// look in the bucket of the name's hash, where a name is compared only with itself.
+struct DosPathHash {
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
 
 }  // namespace sim

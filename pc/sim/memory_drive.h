@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/sim/dos_names.h"
 #include "pc/sim/drive_storage.h"
 
 namespace sim {
@@ -54,9 +55,9 @@ class MemoryDrive : public DriveStorage {
   const Bytes& NewFile(const std::string& place);
   int AddOpenFile(Bytes bytes);
 
-  const std::string root_;                       // the root's place: ""
-  std::unordered_map<std::string, Node> nodes_;  // every entry but the root, by place
-  std::vector<OpenFile> open_;                   // by number
+  const std::string root_;                                    // the root's place: ""
+  std::unordered_map<std::string, Node, DosPathHash> nodes_;  // every entry but the root, by place
+  std::vector<OpenFile> open_;                                // by number
 };
 
 }  // namespace sim
