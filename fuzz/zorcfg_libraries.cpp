@@ -1,7 +1,5 @@
 // ZORCFG's readers of its two libraries, ZORLCD.INI and ZORGP.INI (the input's two parts,
 // separated by a NUL byte): the lists and every listed definition.
-#include <string_view>
-
 #include "common/config_records.h"
 #include "common/serial.h"
 #include "fuzz/harness.h"
@@ -25,12 +23,7 @@ struct Host {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Host& host = fuzz::Program<Host>();
-  // The two parts are put on the drive from the input itself, without a copy of their own.
-  const std::string_view input = fuzz::InputText(data, size);
-  const size_t nul = input.find('\0');
-  const std::string_view lcdLibrary = input.substr(0, nul);
-  const std::string_view gamepadLibrary =
-      nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1);
+  const auto [lcdLibrary, gamepadLibrary] = fuzz::Parts<2>(data, size);
   host.ini.IniDropCache();
   fuzz::Put("ZORLCD.INI", lcdLibrary);
   fuzz::Put("ZORGP.INI", gamepadLibrary);
