@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -119,11 +120,19 @@ TEST(LineBindings, AHostDeviceCarriesWhatTheUartSends) {
         .Run(zorpc::ParseScript(script, bindings));
     EXPECT_EQ(out.str(), "[PADCHECK ended with exit code 0]\n");
   }
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  char received[64] = {};
-  const ssize_t count = read(master, received, sizeof received);
+  // The terminal layer hands the bytes on to the master side in its own time, and may do so in
+  // pieces: read until the command is complete or nothing more comes within a second.
+  const std::string expected = "HEX ON\r";
+  std::string received;
+  pollfd master_ready{master, POLLIN, 0};
+  while (received.size() < expected.size() && poll(&master_ready, 1, 1000) > 0) {
+    char chunk[64];
+    const ssize_t count = read(master, chunk, sizeof chunk);
+    if (count <= 0) break;
+    received.append(chunk, size_t(count));
+  }
   close(master);
-  EXPECT_EQ(std::string(received, size_t(std::max<ssize_t>(count, 0))), "HEX ON\r");
+  EXPECT_EQ(received, expected);
 }
 
 }  // namespace
