@@ -263,22 +263,6 @@ void ShowHelpBox(TextView text, uint8_t column, uint8_t row, uint16_t width) {
   }
 }
 
-uint8_t FindOption(const FieldOption* options, TextView value, uint8_t defaultIndex,
-                   uint8_t count) {
-  if (value.length > kOptionCodeLength) value.length = kOptionCodeLength;
-  uint8_t found = defaultIndex;
-  for (uint8_t number = 1; number <= count; ++number) {
-    const TextView code = options[number - 1].code;
-    // The length and the first character tell most codes apart before the whole is compared.
-    if (code.length != value.length) continue;
-    if (value.length > 0 && code.chars[0] != value.chars[0]) continue;
-    if (memcmp(code.chars, value.chars, value.length) == 0) {
-      found = number;
-    }
-  }
-  return found;
-}
-
 uint8_t HexByteValue(TextView text) {
   if (text.length == 0) return 0;
   if (text.length == 1) return HexPairToByte('0', text.chars[0]);

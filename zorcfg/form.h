@@ -85,8 +85,23 @@ bool EditSettingsForm(TextUi& ui, SettingsField* fields, uint8_t fieldCount);
 void ShowHelpBox(TextView text, uint8_t column, uint8_t row, uint16_t width);
 
 // The option (from 1) among the first `count` whose code is exactly `value` cut to 10
-// characters, the last one when several are; `defaultIndex` when none is.
-uint8_t FindOption(const FieldOption* options, TextView value, uint8_t defaultIndex, uint8_t count);
+// characters, the last one when several are; `defaultIndex` when none is. A constant
+// expression for constant options, so that fixed choices are found when the program is built.
+constexpr uint8_t FindOption(const FieldOption* options, TextView value, uint8_t defaultIndex,
+                             uint8_t count) {
+  if (value.length > kOptionCodeLength) value.length = kOptionCodeLength;
+  uint8_t found = defaultIndex;
+  for (uint8_t number = 1; number <= count; ++number) {
+    const TextView code = options[number - 1].code;
+    // A code of another length is passed over; the others are compared up to their first
+    // difference, most often their first character.
+    if (code.length != value.length) continue;
+    uint16_t same = 0;
+    while (same < value.length && code.chars[same] == value.chars[same]) ++same;
+    if (same == value.length) found = number;
+  }
+  return found;
+}
 
 // The byte written as up to two upper-case hexadecimal digits; missing digits count as 0 in
 // front ("" is 0, "A" is 10).

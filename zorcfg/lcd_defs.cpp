@@ -134,18 +134,11 @@ constexpr auto kSizeOptions =
     OptionsOf(kLcdSizes, [](const LcdSize& size) { return SameLabelAndCode(size.code); });
 constexpr auto kFirstPositionOptions = OptionsOf(kFirstPositionChoices, SameLabelAndCode);
 
-// The number of the last option whose code is `code`, 1 when none is: the choice that FindOption
-// falls back to for a value found in no option, worked out once when the program is built.
+// The number of the last option whose code is `code`, 1 when none is: the choice that
+// FindOption falls back to for a value found in no option, worked out when the program is built.
 template <size_t N>
 constexpr uint8_t OptionNumber(const std::array<FieldOption, N>& options, TextView code) {
-  uint8_t found = 1;
-  for (size_t i = 0; i < N; ++i) {
-    const TextView option = options[i].code;
-    bool same = option.length == code.length;
-    for (uint16_t c = 0; same && c < code.length; ++c) same = option.chars[c] == code.chars[c];
-    if (same) found = uint8_t(i + 1);
-  }
-  return found;
+  return FindOption(options.data(), code, 1, uint8_t(N));
 }
 
 // OptionNumber of the decimal text of `value`.
