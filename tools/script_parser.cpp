@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <span>
@@ -25,15 +26,43 @@ struct Token {
 
 using Arguments = std::span<const Token>;
 
-// The characters from `first` up to `end` of `text`, both within it: substr would check them
-// again, and the parser cuts each line several times.
-std::string_view Between(std::string_view text, size_t first, size_t end) {
-  return std::string_view(text.data() + first, end - first);
+// What each character is to the parser. A character's kind is looked up in a table, one test a
+// character, instead of compared with each character of the kind.
+enum CharacterKind : uint8_t {
+  kBlank = 1,      // ' ' and tab: end a command
+  kTrimmed = 2,    // the blanks and '\r': what a line is trimmed of
+  kSpace = 4,      // the C locale's white space: what separates words
+  kEndsWord = 8,   // a blank or '"': what ends an unquoted word
+  kInQuotes = 16,  // '"' and '\': what ends or escapes within a quoted text
+};
+
+constexpr std::array<uint8_t, 256> kKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (const char c : {' ', '\t'}) kinds[uint8_t(c)] |= kBlank | kTrimmed | kEndsWord;
+  kinds['\r'] |= kTrimmed;
+  for (char c = '\t'; c <= '\r'; ++c) kinds[uint8_t(c)] |= kSpace;
+  kinds[' '] |= kSpace;
+  kinds['"'] |= kEndsWord | kInQuotes;
+  kinds['\\'] |= kInQuotes;
+  return kinds;
+}();
+
+bool Is(char c, CharacterKind kind) {
+  return (kKinds[uint8_t(c)] & kind) != 0;
 }
 
-// Letter case is folded for ASCII letters only, as the C locale does.
+// Letter case is folded for ASCII letters only, as the C locale does; the table folds a
+// character without comparing it.
+constexpr std::array<char, 256> kLowerAscii = [] {
+  std::array<char, 256> lower{};
+  for (size_t c = 0; c < lower.size(); ++c) {
+    lower[c] = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return lower;
+}();
+
 constexpr char LowerAscii(char c) {
-  return uint8_t(c - 'A') < 26 ? char(c - 'A' + 'a') : c;  // one compare for A to Z
+  return kLowerAscii[uint8_t(c)];
 }
 
 std::string Lower(std::string_view text) {
@@ -42,44 +71,40 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// Whether `text` is `name` in any letter case. The loops here and below compare character by
-// character: the library's string functions call memcmp and memchr, which the sanitizers
-// intercept, and each line is compared with many names.
+// Whether `text` is `name` in any letter case. The loops here and below walk pointers and
+// compare characters themselves: the library's comparisons call memcmp, which the sanitizers
+// intercept, for names of a few letters, and each line is compared with several names.
 bool SameIgnoringCase(std::string_view text, std::string_view name) {
   if (text.size() != name.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (LowerAscii(text[i]) != LowerAscii(name[i])) return false;
+  const char* other = name.data();
+  for (const char& c : text) {
+    if (LowerAscii(c) != LowerAscii(*other++)) return false;
   }
   return true;
 }
 
 bool StartsIgnoringCase(std::string_view text, std::string_view start) {
-  return text.size() >= start.size() && SameIgnoringCase(Between(text, 0, start.size()), start);
+  return text.size() >= start.size() &&
+         SameIgnoringCase(std::string_view(text.data(), start.size()), start);
 }
 
-// The blanks that end a command and that a line is trimmed of.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-bool IsTrimmed(char c) {
-  return IsBlank(c) || c == '\r';
-}
-// What separates words (the C locale's white space).
-bool IsSpace(char c) {
-  return IsBlank(c) || (c >= '\n' && c <= '\r');
+// The characters from `first` up to `last` without the blanks and '\r' at either end.
+std::string_view Trimmed(const char* first, const char* last) {
+  while (first != last && Is(*first, kTrimmed)) ++first;
+  while (last != first && Is(last[-1], kTrimmed)) --last;
+  return std::string_view(first, last);
 }
 
-std::string_view Trimmed(std::string_view text) {
-  size_t first = 0, end = text.size();
-  while (first < end && IsTrimmed(text[first])) ++first;
-  while (end > first && IsTrimmed(text[end - 1])) --end;
-  return Between(text, first, end);
+// The end of the line that starts at `start`: its '\n', or `end` for a last line without one.
+// A block search, so that no character of a line is compared on its own to find it.
+const char* LineEnd(const char* start, const char* end) {
+  const void* newline = std::memchr(start, '\n', size_t(end - start));
+  return newline != nullptr ? static_cast<const char*>(newline) : end;
 }
 
-size_t FirstBlank(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && !IsBlank(text[i])) ++i;
-  return i;
+// Where the line after the one that ends at `lineEnd` starts.
+const char* NextLine(const char* lineEnd, const char* end) {
+  return lineEnd == end ? end : lineEnd + 1;
 }
 
 std::string Joined(const std::vector<int>& ports) {
@@ -205,15 +230,17 @@ std::vector<int> ListeningPorts(const LineBindings& bindings) {
   return ports;
 }
 
-// The words a parser makes room for before it reads the first line, and the most steps.
+// The words a parser makes room for before it reads the first line.
 constexpr size_t kWordsAtFirst = 16;
-constexpr size_t kStepsAtFirst = 64;
 
-// The lines of `text` as the parser counts them: a last line without its end counts too.
-size_t LineCount(std::string_view text) {
+// The most steps `text` can make: its lines that are not empty.
+size_t LinesWithText(std::string_view text) {
   size_t count = 0;
-  for (size_t start = 0; start < text.size(); ++count) {
-    start = std::min(text.find('\n', start), text.size()) + 1;
+  const char* const end = text.data() + text.size();
+  for (const char* start = text.data(); start != end;) {
+    const char* const lineEnd = LineEnd(start, end);
+    count += lineEnd != start;
+    start = NextLine(lineEnd, end);
   }
   return count;
 }
@@ -226,26 +253,30 @@ class Parser {
   }
 
   ParsedScript Parse(std::string_view text) {
-    ParsedScript parsed;
-    // Room for a step a line at once, up to a limit: a script's steps are not moved as it grows.
-    parsed.script.reserve(std::min(LineCount(text), kStepsAtFirst));
+    // Room for a step a line at once: no step is moved while the script grows, and the steps
+    // of a run are gathered after their 'start' until its 'end' (see TakeEnd).
+    steps_.reserve(LinesWithText(text));
+    const char* const end = text.data() + text.size();
     int number = 1;
-    for (size_t start = 0; start < text.size(); ++number) {
-      const size_t end = std::min(text.find('\n', start), text.size());
-      const std::string_view line = Trimmed(Between(text, start, end));
-      start = end + 1;
+    for (const char* start = text.data(); start != end; ++number) {
+      const char* const lineEnd = LineEnd(start, end);
+      const std::string_view line = Trimmed(start, lineEnd);
+      start = NextLine(lineEnd, end);
       if (line.empty() || line[0] == '#') continue;
-      if (!Take(number, line, parsed.script)) return Failed();
+      if (!Take(number, line)) return Failed();
     }
-    if (open_ != nullptr) {
-      Fail(open_->line, "'start " + open_->text + "' has no 'end'");
+    if (InRun()) {
+      const Step& open = steps_[open_];
+      Fail(open.line, "'start " + open.text + "' has no 'end'");
       return Failed();
     }
-    return parsed;
+    return ParsedScript{std::move(steps_), {}};
   }
 
  private:
   using Handler = bool (Parser::*)(Step& step, Arguments arguments);
+
+  static constexpr size_t kNoRun = SIZE_MAX;
 
   // Notes the first bad line; false, so that a reader can return it.
   bool Fail(int line, std::string what) {
@@ -255,20 +286,19 @@ class Parser {
 
   ParsedScript Failed() { return ParsedScript{{}, std::move(fault_)}; }
 
-  bool Take(int number, std::string_view text, Script& script) {
-    const size_t space = FirstBlank(text);
-    const std::string_view command = Between(text, 0, space);
-    const std::string_view rest = Trimmed(Between(text, space, text.size()));
-    if (SameIgnoringCase(command, "end")) {
-      if (open_ == nullptr) return Fail(number, "'end' without a 'start' before it");
-      if (!rest.empty()) return Fail(number, "'end' takes nothing after it");
-      open_ = nullptr;
-      return true;
-    }
+  bool InRun() const { return open_ != kNoRun; }
+
+  bool Take(int number, std::string_view text) {
+    const char* const end = text.data() + text.size();
+    const char* blank = text.data();
+    while (blank != end && !Is(*blank, kBlank)) ++blank;
+    const std::string_view command(text.data(), blank);
+    const std::string_view rest = Trimmed(blank, end);
+    if (SameIgnoringCase(command, "end")) return TakeEnd(number, rest);
     const std::optional<Step::Kind> kind = StepKindOf(command);
     if (!kind) return Fail(number, "unknown command '" + Lower(command) + "'");
     // The step is made in its place; a bad line discards the whole script with it.
-    Step& step = (open_ != nullptr ? open_->body : script).emplace_back();
+    Step& step = steps_.emplace_back();
     step.kind = *kind;
     step.line = number;
     if (step.kind == Step::kRun || step.kind == Step::kStart || step.kind == Step::kEcho) {
@@ -276,7 +306,20 @@ class Parser {
     } else if (!Tokenize(rest, number) || !(this->*HandlerOf(step.kind))(step, tokens_)) {
       return false;
     }
-    if (step.kind == Step::kStart) open_ = &step;
+    if (step.kind == Step::kStart) open_ = steps_.size() - 1;
+    return true;
+  }
+
+  // The steps of a run stand after their 'start' until its 'end', which moves them into the
+  // run's body at once: the body is made once, to its size, instead of growing step by step.
+  bool TakeEnd(int number, std::string_view rest) {
+    if (!InRun()) return Fail(number, "'end' without a 'start' before it");
+    if (!rest.empty()) return Fail(number, "'end' takes nothing after it");
+    const auto first = steps_.begin() + std::ptrdiff_t(open_ + 1);
+    steps_[open_].body.assign(std::make_move_iterator(first),
+                              std::make_move_iterator(steps_.end()));
+    steps_.erase(first, steps_.end());
+    open_ = kNoRun;
     return true;
   }
 
@@ -285,29 +328,32 @@ class Parser {
   bool Tokenize(std::string_view line, int number) {
     tokens_.clear();
     unescaped_.clear();
-    size_t i = 0;
-    while (i < line.size()) {
-      if (IsSpace(line[i])) {
-        ++i;
-      } else if (line[i] == '"') {
-        const size_t first = i + 1;
+    const char* const end = line.data() + line.size();
+    const char* at = line.data();
+    while (at != end) {
+      if (Is(*at, kSpace)) {
+        ++at;
+      } else if (*at == '"') {
+        const char* const first = ++at;
         bool escapes = false;
-        for (i = first; i < line.size() && line[i] != '"'; ++i) {
-          if (line[i] == '\\' && i + 1 < line.size()) {
-            ++i;
+        for (; at != end; ++at) {
+          if (!Is(*at, kInQuotes)) continue;
+          if (*at == '"') break;
+          if (at + 1 != end) {  // a '\' escapes the next character, when there is one
+            ++at;
             escapes = true;
           }
         }
-        if (i == line.size()) return Fail(number, "a quoted text has no closing \"");
-        const std::string_view inside = Between(line, first, i);
+        if (at == end) return Fail(number, "a quoted text has no closing \"");
+        const std::string_view inside(first, at);
         tokens_.push_back({escapes ? Unescaped(inside, line.size()) : inside, true});
-        ++i;
-      } else if (line[i] == '#') {
+        ++at;
+      } else if (*at == '#') {
         break;  // a comment to the end of the line
       } else {
-        const size_t first = i;
-        while (i < line.size() && !IsBlank(line[i]) && line[i] != '"') ++i;
-        tokens_.push_back({Between(line, first, i), false});
+        const char* const first = at;
+        while (at != end && !Is(*at, kEndsWord)) ++at;
+        tokens_.push_back({std::string_view(first, at), false});
       }
     }
     return true;
@@ -362,10 +408,10 @@ class Parser {
       return Fail(step.line,
                   "'" + CommandOf(step.kind) + "' needs a command line, such as PINSTAT 2 /E");
     }
-    if (step.kind != Step::kEcho && open_ != nullptr) {
-      return Fail(step.line, "'" + CommandOf(step.kind) + "' inside the run of '" + open_->text +
-                                 "' (line " + std::to_string(open_->line) +
-                                 "); end that run first");
+    if (step.kind != Step::kEcho && InRun()) {
+      const Step& open = steps_[open_];
+      return Fail(step.line, "'" + CommandOf(step.kind) + "' inside the run of '" + open.text +
+                                 "' (line " + std::to_string(open.line) + "); end that run first");
     }
     step.text = rest;
     return true;
@@ -626,7 +672,8 @@ class Parser {
   }
 
   const LineBindings& bindings_;
-  Step* open_ = nullptr;       // the 'start' whose run the lines go into, until its 'end'
+  Script steps_;               // the script so far, and the steps of the open run after its start
+  size_t open_ = kNoRun;       // where the 'start' is whose run the lines go into, until its 'end'
   ScriptFault fault_;          // the bad line, once one is found
   std::vector<Token> tokens_;  // the words of the line being read
   std::string unescaped_;      // the quoted texts of the line that had escapes
