@@ -12,31 +12,6 @@ constexpr char kLineFeed = 0x0A;
 constexpr char kCarriageReturn = 0x0D;
 constexpr char kSpace = ' ';
 
-// The characters that the layout rules act on wherever they stand. Text characters lie above
-// both, and one comparison tells them.
-bool IsLineBreak(char c) {
-  return uint8_t(c) <= uint8_t(kCarriageReturn) && (c == kLineFeed || c == kCarriageReturn);
-}
-
-// Line breaks always meet a layout rule. Otherwise the rules act only on a row's first cell
-// (column 1), when a word may have to move there (not when `c` is a space, or a line end or a
-// space comes before it), and on its second cell after a space. A space in the first cell is
-// left to the rules, which drop it when the next character comes: the rest of the row does not
-// follow it at once. (In rows of two cells the second is the last, column 0, and no space gives
-// way there.)
-bool OnlyTakesItsCell(char c, uint16_t column, bool wrapped, bool spaceBefore) {
-  if (IsLineBreak(c)) return false;
-  if (column == 1) return c != kSpace && (wrapped || spaceBefore);
-  return column != 2 || !spaceBefore;
-}
-
-bool HoldsSpace(const char* from, const char* to) {
-  for (const char* p = from; p != to; ++p) {
-    if (*p == kSpace) return true;
-  }
-  return false;
-}
-
 // The cursor marker points right; the Exit marker is the word between two triangles.
 constexpr uint8_t kCursorMarker = kGlyphRightTriangle;
 constexpr char kExitMarker[] = {char(kGlyphLeftTriangle), 'E', 'x', 'i', 't',
@@ -166,51 +141,46 @@ uint8_t Panels::PanelRowCount() const {
 void Panels::ReadPanelFile(TextFile& file, bool reflow) {
   Layout layout{0, reflow, false, false};
   char c;
-  while (PanelLength < kPanelCapacity && file.TextReadChar(c)) {
-    if (!LayOutRowRest(file, c, layout)) LayOutCharacter(file, c, layout);
-  }
-}
-
-// Where no layout rule acts on `c` in the next cell, `c` and the characters after it take the
-// rest of the row at once, up to a line break or the end of the file. False, with `c` still to
-// be laid out by the rules, when a rule acts on it, or when a line break ends the row's
-// characters (it is then in `c`).
-bool Panels::LayOutRowRest(TextFile& file, char& c, Layout& layout) {
-  const uint16_t first = uint16_t(PanelLength + 1);
-  if (!OnlyTakesItsCell(c, first % PanelRowWidth(), layout.wrapped, SpaceBefore(first))) {
-    return false;
-  }
-  const uint16_t rowEnd = RowEnd(first);
-  char* const start = &Cell(first);
-  char* const end = &Cell(rowEnd < kPanelCapacity ? rowEnd : kPanelCapacity) + 1;
-  char* cell = start;
-  bool lineBreak = false;
-  *cell++ = c;
-  while (cell != end && file.TextReadChar(c)) {
-    lineBreak = IsLineBreak(c);
-    if (lineBreak) break;
-    *cell++ = c;
-  }
-  const uint16_t count = uint16_t(cell - start);
-  PanelLength = uint16_t(PanelLength + count);
-  layout.blank = false;
-  if (layout.wrapped && HoldsSpace(start, cell)) layout.wrapped = false;
-  return !lineBreak;
+  while (PanelLength < kPanelCapacity && file.TextReadChar(c)) LayOutCharacter(file, c, layout);
 }
 
 // One character of the file into the next cell, and the layout rules that act on it. No rule
-// writes a cell beyond the last: what would land there is dropped.
+// writes a cell beyond the last: what would land there is dropped. A character above the space
+// meets no rule but those of a row's first two cells, and one comparison tells it.
 void Panels::LayOutCharacter(TextFile& file, char c, Layout& layout) {
+  uint16_t& n = layout.n;
+  n = uint16_t(PanelLength + 1);
+  if (uint8_t(c) > uint8_t(kSpace)) {
+    Cell(n) = c;
+    layout.blank = false;
+  } else {
+    LayOutControlOrSpace(file, c, layout);
+  }
+  // Only a row's first cell (where a word may move to the next row) and its second (where a
+  // space before it gives way) have rules of their own; a word that moved ends elsewhere.
+  const uint16_t column = uint16_t(n % PanelRowWidth());
+  if (column == 1) {
+    WrapWord(layout);
+  } else if (column == 2) {
+    DropLeadingSpace(layout);
+  }
+  PanelLength = n;
+}
+
+// Carriage returns are dropped (a last one stays), a line feed ends its line, and a space lets
+// a line end again where the row ends.
+void Panels::LayOutControlOrSpace(TextFile& file, char c, Layout& layout) {
   char next;
-  while (c == kCarriageReturn && file.TextReadChar(next)) c = next;  // a last one stays
-  layout.n = uint16_t(PanelLength + 1);
+  while (c == kCarriageReturn && file.TextReadChar(next)) c = next;
   Cell(layout.n) = c;
-  if (layout.reflow) ReflowLineFeed(layout);
-  if (Cell(layout.n) == kLineFeed) EndLine(layout);
-  if (Cell(layout.n) == kSpace) layout.wrapped = false;
-  WrapWord(layout);
-  DropLeadingSpace(layout);
-  PanelLength = layout.n;
+  if (c == kLineFeed) {
+    if (layout.reflow) ReflowLineFeed(layout);
+    if (Cell(layout.n) == kLineFeed) EndLine(layout);
+    if (Cell(layout.n) == kSpace) layout.wrapped = false;
+  } else {
+    layout.blank = false;
+    if (c == kSpace) layout.wrapped = false;
+  }
 }
 
 // After the first row a single line break becomes a space; the next one in a row (an empty
@@ -258,15 +228,13 @@ void Panels::EndLine(Layout& layout) {
   --n;
 }
 
-// A word that runs over the row end moves whole to the next row when the row it started in
-// holds a space to break at; the search goes back no further than that row's second cell.
+// At a row's first cell: a word that runs over the row end moves whole to the next row when the
+// row it started in holds a space to break at; the search goes back no further than that row's
+// second cell.
 void Panels::WrapWord(Layout& layout) {
   const uint16_t n = layout.n;
   const uint8_t width = PanelRowWidth();
-  if (n <= 1 || n % width != 1 || Cell(n) == kSpace || layout.wrapped ||
-      Cell(uint16_t(n - 1)) == kSpace) {
-    return;
-  }
+  if (n <= 1 || Cell(n) == kSpace || layout.wrapped || Cell(uint16_t(n - 1)) == kSpace) return;
   const char* const secondCell = &Cell(uint16_t(n - width + 1));
   const char* p = &Cell(uint16_t(n - 1));
   while (*p != kSpace && p != secondCell) --p;
@@ -293,10 +261,10 @@ uint16_t Panels::RowEnd(uint16_t n) const {
   return column == 0 ? n : uint16_t(n + width - column);
 }
 
-// A space in the first cell of a row gives way to the character after it.
+// At a row's second cell: a space in the first cell gives way to the character after it.
 void Panels::DropLeadingSpace(Layout& layout) {
   uint16_t& n = layout.n;
-  if (n % PanelRowWidth() != 2 || Cell(uint16_t(n - 1)) != kSpace) return;
+  if (Cell(uint16_t(n - 1)) != kSpace) return;
   Cell(uint16_t(n - 1)) = Cell(n);
   --n;
 }

@@ -91,8 +91,8 @@ class Panels {
   void SetPanelMessage(PanelKind kind);
 
   void ReadPanelFile(TextFile& file, bool reflow);
-  bool LayOutRowRest(TextFile& file, char& c, Layout& layout);
   void LayOutCharacter(TextFile& file, char c, Layout& layout);
+  void LayOutControlOrSpace(TextFile& file, char c, Layout& layout);
   void ReflowLineFeed(Layout& layout);
   void EndLine(Layout& layout);
   void WrapWord(Layout& layout);
