@@ -134,6 +134,30 @@ constexpr auto kSizeOptions =
     OptionsOf(kLcdSizes, [](const LcdSize& size) { return SameLabelAndCode(size.code); });
 constexpr auto kFirstPositionOptions = OptionsOf(kFirstPositionChoices, SameLabelAndCode);
 
+// A number's decimal text as DecimalText writes it, built when the program is built.
+struct ConstantDecimal {
+  char chars[24];
+  uint16_t length;
+
+  constexpr void Append(char c) { chars[length++] = c; }
+  constexpr void AppendNumber(uint32_t value) {
+    const uint16_t first = length;
+    do {
+      for (uint16_t c = length; c > first; --c) chars[c] = chars[c - 1];
+      chars[first] = char('0' + value % 10);
+      ++length;
+      value /= 10;
+    } while (value != 0);
+  }
+  constexpr TextView View() const { return TextView{chars, length}; }
+};
+
+constexpr ConstantDecimal DecimalOf(uint32_t value) {
+  ConstantDecimal text{};
+  text.AppendNumber(value);
+  return text;
+}
+
 // The number of the last option whose code is `code`, 1 when none is: the choice that
 // FindOption falls back to for a value found in no option, worked out when the program is built.
 template <size_t N>
@@ -144,15 +168,7 @@ constexpr uint8_t OptionNumber(const std::array<FieldOption, N>& options, TextVi
 // OptionNumber of the decimal text of `value`.
 template <size_t N>
 constexpr uint8_t OptionNumber(const std::array<FieldOption, N>& options, uint32_t value) {
-  char digits[10] = {};
-  uint16_t length = 0;
-  do {
-    for (uint16_t c = length; c > 0; --c) digits[c] = digits[c - 1];
-    digits[0] = char('0' + value % 10);
-    ++length;
-    value /= 10;
-  } while (value != 0);
-  return OptionNumber(options, TextView{digits, length});
+  return OptionNumber(options, DecimalOf(value).View());
 }
 
 // The choices that a new definition starts from.
@@ -171,6 +187,90 @@ constexpr uint8_t kFallbackStopBitsChoice = OptionNumber(kStopBitOptions, kFallb
 constexpr uint8_t kFallbackSize = OptionNumber(kSizeOptions, ConstantView(kFallbackLcdSize.code));
 constexpr uint8_t kFallbackFirstPositionChoice =
     OptionNumber(kFirstPositionOptions, kFallbackFirstPosition);
+// The two text choices of a definition whose keys are missing.
+constexpr uint8_t kDefaultBaud =
+    FindOption(kBaudOptions.data(), DecimalOf(kDefaultLcdDefinition.baudRate).View(), kFallbackBaud,
+               uint8_t(kBaudOptions.size()));
+constexpr uint8_t kDefaultParity =
+    FindOption(kParityOptions.data(), TextView{&kDefaultLcdDefinition.parity, 1},
+               kFallbackParityChoice, uint8_t(kParityOptions.size()));
+
+// The number (or, for a size, the two numbers) that a numeric choice's code is the decimal text
+// of: a number read from the library picks the option whose number it is, as its decimal text
+// would pick the option of that code, without the text being written.
+struct OptionValue {
+  uint16_t first;
+  uint16_t second;  // a size's rows
+};
+
+// The digits from `from` up to the first character that is not one.
+constexpr uint16_t DigitsAt(TextView code, uint16_t& from) {
+  uint16_t value = 0;
+  for (; from < code.length && code.chars[from] >= '0' && code.chars[from] <= '9'; ++from) {
+    value = uint16_t(value * 10 + (code.chars[from] - '0'));
+  }
+  return value;
+}
+
+template <size_t N>
+constexpr std::array<OptionValue, N> ValuesOf(const std::array<FieldOption, N>& options) {
+  std::array<OptionValue, N> values{};
+  for (size_t i = 0; i < N; ++i) {
+    uint16_t at = 0;
+    values[i].first = DigitsAt(options[i].code, at);
+    ++at;  // over the "x" of a size
+    values[i].second = DigitsAt(options[i].code, at);
+  }
+  return values;
+}
+
+// Whether each option, and no later one, is the one whose code is the decimal text of its number
+// (`sized`: of its two numbers with an "x" between them): then a number picks the same option
+// whether it is compared as a number or as a text.
+template <size_t N>
+constexpr bool ValuesAreCodes(const std::array<FieldOption, N>& options,
+                              const std::array<OptionValue, N>& values, bool sized) {
+  for (size_t i = 0; i < N; ++i) {
+    if (options[i].code.length >= kOptionCodeLength) return false;  // never cut when sought
+    ConstantDecimal text = DecimalOf(values[i].first);
+    if (sized) {
+      text.Append('x');
+      text.AppendNumber(values[i].second);
+    }
+    if (FindOption(options.data(), text.View(), 0, uint8_t(N)) != i + 1) return false;
+  }
+  return true;
+}
+
+constexpr auto kDataBitValues = ValuesOf(kDataBitOptions);
+constexpr auto kStopBitValues = ValuesOf(kStopBitOptions);
+constexpr auto kSizeValues = ValuesOf(kSizeOptions);
+constexpr auto kFirstPositionValues = ValuesOf(kFirstPositionOptions);
+static_assert(ValuesAreCodes(kDataBitOptions, kDataBitValues, false));
+static_assert(ValuesAreCodes(kStopBitOptions, kStopBitValues, false));
+static_assert(ValuesAreCodes(kSizeOptions, kSizeValues, true));
+static_assert(ValuesAreCodes(kFirstPositionOptions, kFirstPositionValues, false));
+
+// The option whose number is `number` (a negative number is none's); `fallback` when none is.
+template <size_t N>
+uint8_t OptionOfNumber(const std::array<OptionValue, N>& values, int16_t number, uint8_t fallback) {
+  for (uint8_t i = 0; i < N; ++i) {
+    if (int32_t(values[i].first) == number) return uint8_t(i + 1);
+  }
+  return fallback;
+}
+
+// The option whose numbers are `columns` and `rows`; `fallback` when none is.
+template <size_t N>
+uint8_t OptionOfSize(const std::array<OptionValue, N>& values, int16_t columns, int16_t rows,
+                     uint8_t fallback) {
+  for (uint8_t i = 0; i < N; ++i) {
+    if (int32_t(values[i].first) == columns && int32_t(values[i].second) == rows) {
+      return uint8_t(i + 1);
+    }
+  }
+  return fallback;
+}
 
 template <size_t N>
 void StartChoice(SettingsField& field, const char* label, const char* help,
@@ -265,8 +365,8 @@ IniProblem LcdDefinitions::ReadLcdDefinition(TextView name) {
   read.numbers[kFirstRowKey] = defaults.firstRow;
   read.numbers[kGotoOffsetKey] = defaults.gotoOffset;
   read.numbers[kCustomStartKey] = defaults.firstCustomChar;
-  TakeText(kBaudKey, DecimalText(int32_t(defaults.baudRate)).View());
-  TakeText(kParityKey, TextView{&defaults.parity, 1});
+  Field(kBaudField).selection = kDefaultBaud;
+  Field(kParityField).selection = kDefaultParity;
   TakeText(kClearKey, defaults.clearCommand.View());
   TakeText(kHideCursorKey, defaults.hideCursorCommand.View());
   TakeText(kGotoKey, defaults.gotoCommand.View());
@@ -299,17 +399,16 @@ void LcdDefinitions::TakeText(uint8_t key, TextView text) {
 // A byte is shown as two hexadecimal digits; a number outside 0 to 255 shows its low 8 bits, the
 // byte that the readers of zor.ini take from it as well.
 void LcdDefinitions::ShowNumbers(const int16_t (&numbers)[kLcdKeyCount]) {
-  SelectCode(kDataBitsField, DecimalText(numbers[kLengthKey]).View(), kFallbackDataBitsChoice);
-  SelectCode(kStopBitsField, DecimalText(numbers[kStopKey]).View(), kFallbackStopBitsChoice);
-  IniText size{};
-  size.Assign(DecimalText(numbers[kColumnsKey]).View());
-  size.Append('x');
-  size.Append(DecimalText(numbers[kRowsKey]).View());
-  SelectCode(kSizeField, size.View(), kFallbackSize);
-  SelectCode(kFirstColumnField, DecimalText(numbers[kFirstColumnKey]).View(),
-             kFallbackFirstPositionChoice);
-  SelectCode(kFirstRowField, DecimalText(numbers[kFirstRowKey]).View(),
-             kFallbackFirstPositionChoice);
+  Field(kDataBitsField).selection =
+      OptionOfNumber(kDataBitValues, numbers[kLengthKey], kFallbackDataBitsChoice);
+  Field(kStopBitsField).selection =
+      OptionOfNumber(kStopBitValues, numbers[kStopKey], kFallbackStopBitsChoice);
+  Field(kSizeField).selection =
+      OptionOfSize(kSizeValues, numbers[kColumnsKey], numbers[kRowsKey], kFallbackSize);
+  Field(kFirstColumnField).selection =
+      OptionOfNumber(kFirstPositionValues, numbers[kFirstColumnKey], kFallbackFirstPositionChoice);
+  Field(kFirstRowField).selection =
+      OptionOfNumber(kFirstPositionValues, numbers[kFirstRowKey], kFallbackFirstPositionChoice);
   Field(kGotoOffsetField).hexText.Assign(ByteToHex(uint8_t(numbers[kGotoOffsetKey])).View());
   Field(kCustomStartField).hexText.Assign(ByteToHex(uint8_t(numbers[kCustomStartKey])).View());
 }
