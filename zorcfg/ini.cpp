@@ -49,11 +49,15 @@ KeyAndValue SplitLine(TextView line) {
           TextView{line.chars + keyLength + 1, uint16_t(line.length - keyLength - 1)}};
 }
 
-// How much of the line from `offset` to `next` decides a lookup that needs its first `wanted`
-// characters: those, or the whole line when it is shorter.
-uint8_t DecidingLength(uint16_t offset, uint16_t next, uint32_t wanted) {
-  const uint8_t length = uint8_t(next - offset - 1);
-  return wanted < length ? uint8_t(wanted) : length;
+// The part of `line` that decides a lookup that needs its first `wanted` characters: those, or
+// the whole line when it is shorter.
+TextView DecidingPart(TextView line, uint32_t wanted) {
+  return wanted < line.length ? TextView{line.chars, uint16_t(wanted)} : line;
+}
+
+// The first character of a line (0 for an empty one, which the cache never holds).
+char FirstOf(TextView line) {
+  return line.length > 0 ? line.chars[0] : '\0';
 }
 
 // n when `key` is `prefix` (any letter case) followed by n in decimal as DecimalText writes it,
@@ -70,13 +74,6 @@ uint8_t KeyNumber(TextView key, TextView prefix, uint8_t count) {
     number = uint16_t(number * 10 + (c - '0'));
   }
   return number <= count ? uint8_t(number) : 0;
-}
-
-// Whether an indexed header may name `section`: its name has the section's length and starts
-// with the same letter in any case.
-bool MayName(const IniLineCache::HeaderLine& header, TextView section) {
-  if (header.nameLength != section.length) return false;
-  return section.length == 0 || UpperChar(header.nameFirst) == UpperChar(section.chars[0]);
 }
 
 // An existing file that is not hidden, not a system file and not a directory.
@@ -190,12 +187,10 @@ bool IniEngine::ReplaceFile() {
   const FileName temporary = NameWith(".TMP");
   PcFile file;
   if (!PcCreateFile(temporary.View(), file)) return false;
-  IniText line;
-  for (uint16_t offset = 0; offset < cache_.End();) {
-    const bool first = offset == 0;
-    offset = cache_.Read(offset, line);
-    if (!first && IsHeader(line.View())) WriteLine(file, TextView{"", 0});
-    WriteLine(file, line.View());
+  IniLineScan scan(cache_, 0, cache_.End());
+  while (scan.Next()) {
+    if (scan.Offset() != 0 && IsHeader(scan.Line())) WriteLine(file, TextView{"", 0});
+    WriteLine(file, scan.Line());
   }
   const bool closed = PcCloseFile(file);
   if (writeFailed_ || !closed) return false;
@@ -246,72 +241,74 @@ bool IniEngine::FindSection(TextView section, SectionBounds& bounds) {
   return found;
 }
 
-// Of a header the lookup reads the "[", as many characters as the name has, and the "]" that
-// must follow them: the rest of the line cannot change whether it names the section.
+// Of a header that the index tells has a name of the section's length the lookup reads the "[",
+// the name and the "]" behind it: the rest of the line cannot change whether it names the section.
 bool IniEngine::HeaderAtNames(uint16_t offset, TextView section) const {
-  char first = 0;
-  const uint16_t next = cache_.Skim(offset, first);
   IniText start;
-  cache_.ReadStart(offset, DecidingLength(offset, next, uint32_t(section.length) + 2), start);
+  cache_.ReadStart(offset, uint8_t(section.length + 2), start);
   return HeaderNames(start.View(), section);
 }
 
-// While the cache indexes its headers only those whose name has the length and the first
-// letter of `section` are read; otherwise the scan reads the first
-// character of every line to find them.
 bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
   bounds = SectionBounds{cache_.End(), cache_.End()};
-  if (cache_.HeadersIndexed()) {
-    const uint8_t count = cache_.HeaderCount();
-    for (uint8_t i = 0; i < count; ++i) {
-      const IniLineCache::HeaderLine& header = cache_.Header(i);
-      if (!MayName(header, section) || !HeaderAtNames(header.offset, section)) continue;
-      bounds.header = header.offset;
-      if (i + 1 < count) bounds.end = cache_.Header(uint8_t(i + 1)).offset;
+  return cache_.HeadersIndexed() ? FindIndexedSection(section, bounds)
+                                 : FindSectionInLines(section, bounds);
+}
+
+// Only the headers in the chain of the section's hash whose name has its length are read.
+bool IniEngine::FindIndexedSection(TextView section, SectionBounds& bounds) const {
+  const uint8_t hash = IniLineCache::NameHash(section);
+  for (uint8_t i = cache_.FirstWithHash(hash); i != IniLineCache::kNoHeader;
+       i = cache_.NextWithHash(i)) {
+    const IniLineCache::HeaderLine& header = cache_.Header(i);
+    if (header.nameLength != section.length || !HeaderAtNames(header.offset, section)) continue;
+    bounds.header = header.offset;
+    if (i + 1 < cache_.HeaderCount()) bounds.end = cache_.Header(uint8_t(i + 1)).offset;
+    return true;
+  }
+  return false;
+}
+
+// Without the index every line is looked at: of a header as much as decides whether it names
+// the section, of any other line its first character.
+bool IniEngine::FindSectionInLines(TextView section, SectionBounds& bounds) const {
+  const uint32_t deciding = uint32_t(section.length) + 2;
+  IniLineScan scan(cache_, 0, cache_.End());
+  bool found = false;
+  while (scan.Next()) {
+    if (FirstOf(scan.Line()) != kHeaderChar) continue;
+    if (found) {
+      bounds.end = scan.Offset();
       return true;
     }
-    return false;
+    if (HeaderNames(DecidingPart(scan.Line(), deciding), section)) {
+      bounds.header = scan.Offset();
+      found = true;
+    }
   }
-  char first = 0;
-  uint16_t offset = 0;
-  while (offset < cache_.End()) {
-    const uint16_t next = cache_.Skim(offset, first);
-    if (first == kHeaderChar && HeaderAtNames(offset, section)) break;
-    offset = next;
-  }
-  if (offset == cache_.End()) return false;
-  bounds.header = offset;
-  offset = cache_.Skim(offset, first);
-  while (offset < cache_.End()) {
-    const uint16_t next = cache_.Skim(offset, first);
-    if (first == kHeaderChar) break;
-    offset = next;
-  }
-  bounds.end = offset;
-  return true;
+  return found;
 }
 
 // The first line of `section` whose key is `key` (any letter case), whole, and its offset; false
 // when the section or the key is missing. A line whose key is `key` starts with the key's first
-// character (a comment's key ";" with its ";"), so only such lines are read further: as far as
-// the key and the "=" after it, which decide its key, and whole when it is the one. The empty
-// key, which a line without "=" has as well, is decided by the whole line.
+// character (a comment's key ";" with its ";"), so only such lines are looked at further: as far
+// as the key and the "=" after it, which decide its key. The empty key, which a line without "="
+// has as well, is decided by the whole line.
 bool IniEngine::FindKey(TextView section, TextView key, uint16_t& offset, IniText& line) {
   SectionBounds bounds;
   if (!FindSection(section, bounds)) return false;
   const uint32_t deciding = key.length == 0 ? IniText::kCapacity : uint32_t(key.length) + 1;
-  char first = 0;
-  offset = cache_.Skim(bounds.header, first);
-  while (offset < bounds.end) {
-    const uint16_t next = cache_.Skim(offset, first);
-    if (key.length == 0 || UpperChar(first) == UpperChar(key.chars[0])) {
-      cache_.ReadStart(offset, DecidingLength(offset, next, deciding), line);
-      if (SameIgnoringCase(SplitLine(line.View()).key, key)) {
-        cache_.Read(offset, line);
-        return true;
-      }
+  const char keyFirst = key.length > 0 ? UpperChar(key.chars[0]) : '\0';
+  IniLineScan scan(cache_, bounds.header, bounds.end);
+  scan.Next();  // the header
+  while (scan.Next()) {
+    const TextView text = scan.Line();
+    if (key.length != 0 && UpperChar(FirstOf(text)) != keyFirst) continue;
+    if (SameIgnoringCase(SplitLine(DecidingPart(text, deciding)).key, key)) {
+      offset = scan.Offset();
+      line.Assign(text);
+      return true;
     }
-    offset = next;
   }
   return false;
 }
@@ -326,28 +323,25 @@ bool IniEngine::ReadValue(TextView file, TextView section, TextView key, IniText
   return true;
 }
 
-// Each line of the section is read, as FindKey reads it, as far as decides whether its key is
-// one of those sought, and whole when it is the first line of that key.
+// Each line of the section is looked at, as FindKey looks at it, as far as decides whether its key
+// is one of those sought, and whole when it is the first line of that key.
 void IniEngine::TakeFirstLines(TextView file, TextView section, const KeyPicker& picker,
                                void* entries, TakeValue take) {
   ChooseFile(file);
   SectionBounds bounds;
   if (!cache_.IsOpen() || !FindSection(section, bounds)) return;
   uint32_t taken = 0;  // bit p - 1: the key at position p was found
-  IniText line;
-  char first = 0;
-  uint16_t offset = cache_.Skim(bounds.header, first);
-  while (offset < bounds.end) {
-    const uint16_t next = cache_.Skim(offset, first);
-    cache_.ReadStart(offset, DecidingLength(offset, next, picker.deciding), line);
-    const uint8_t position = picker.positionOf(picker.sought, SplitLine(line.View()).key);
+  IniLineScan scan(cache_, bounds.header, bounds.end);
+  scan.Next();  // the header
+  while (scan.Next()) {
+    const TextView text = scan.Line();
+    const TextView key = SplitLine(DecidingPart(text, picker.deciding)).key;
+    const uint8_t position = picker.positionOf(picker.sought, key);
     const uint32_t bit = position != 0 ? uint32_t(1) << (position - 1) : 0;
     if (bit != 0 && (taken & bit) == 0) {
       taken |= bit;
-      cache_.Read(offset, line);
-      take(entries, position, SplitLine(line.View()).value);
+      take(entries, position, SplitLine(text).value);
     }
-    offset = next;
   }
 }
 

@@ -120,6 +120,8 @@ class IniEngine {
 
   bool FindSection(TextView section, SectionBounds& bounds);
   bool ScanForSection(TextView section, SectionBounds& bounds);
+  bool FindIndexedSection(TextView section, SectionBounds& bounds) const;
+  bool FindSectionInLines(TextView section, SectionBounds& bounds) const;
   bool HeaderAtNames(uint16_t offset, TextView section) const;
   bool FindKey(TextView section, TextView key, uint16_t& offset, IniText& line);
   bool ReadValue(TextView file, TextView section, TextView key, IniText& value);

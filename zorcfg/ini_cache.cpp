@@ -1,9 +1,10 @@
 // The INI engine's line cache: packed lines in a DOS block that grows by moving to a larger one.
 #include "zorcfg/ini_cache.h"
 
-#include <cstring>  // memcpy, memmove
+#include <cstring>  // memcpy, memmove, memset
 
 #include "common/find_char.h"  // FindChar
+#include "common/text.h"       // UpperChar
 
 namespace {
 
@@ -36,24 +37,21 @@ void IniLineCache::Close() {
   ClearIndex();
 }
 
-uint16_t IniLineCache::Read(uint16_t offset, IniText& line) const {
-  PcCopyFromFar(&line.length, At(offset), 1);
-  PcCopyFromFar(line.cells, At(uint16_t(offset + 1)), line.length);
-  return uint16_t(offset + 1 + line.length);
-}
-
 void IniLineCache::ReadStart(uint16_t offset, uint8_t count, IniText& start) const {
   start.length = count;
   PcCopyFromFar(start.cells, At(uint16_t(offset + 1)), count);
 }
 
-// The length byte and the first character in one word read: no line is empty (every line the
-// engine stores holds at least a key's "=" or a header's "["), so the word lies inside the lines.
-uint16_t IniLineCache::Skim(uint16_t offset, char& first) const {
-  const uint16_t start = PcPeekWord(segment_, offset);
-  const uint8_t length = LowByte(start);
-  first = length > 0 ? char(HighByte(start)) : '\0';
-  return uint16_t(offset + 1 + length);
+void IniLineCache::ReadBlock(uint16_t offset, uint16_t count, uint8_t* to) const {
+  PcCopyFromFar(to, At(offset), count);
+}
+
+uint8_t IniLineCache::NameHash(TextView name) {
+  uint8_t hash = 0;
+  for (uint16_t i = 0; i < name.length; ++i) {
+    hash = uint8_t((hash << 1 | hash >> 7) ^ uint8_t(UpperChar(name.chars[i])));
+  }
+  return hash;
 }
 
 bool IniLineCache::Insert(uint16_t offset, TextView text) {
@@ -99,6 +97,28 @@ bool IniLineCache::Grow(uint32_t needed) {
 void IniLineCache::ClearIndex() {
   headersIndexed_ = 1;
   headerCount_ = 0;
+  ChainHeaders();
+}
+
+// Puts the header at `position`, the last one chained so far, at the end of its hash's chain.
+void IniLineCache::ChainHeader(uint8_t position) {
+  const HeaderLine& header = headers_[position];
+  if (header.nameLength == kNoName) return;  // names no section
+  nextWithHash_[position] = kNoHeader;
+  uint8_t& last = lastWithHash_[header.nameHash];
+  if (last == kNoHeader) {
+    firstWithHash_[header.nameHash] = position;
+  } else {
+    nextWithHash_[last] = position;
+  }
+  last = position;
+}
+
+// The chains made again from the index, after a header came or went before others.
+void IniLineCache::ChainHeaders() {
+  memset(firstWithHash_, kNoHeader, sizeof firstWithHash_);
+  memset(lastWithHash_, kNoHeader, sizeof lastWithHash_);
+  for (uint8_t i = 0; i < headerCount_; ++i) ChainHeader(i);
 }
 
 // The position in the index of the first header at or behind `offset`. The search runs from the
@@ -125,9 +145,16 @@ void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, TextView line)
           (headerCount_ - position) * sizeof headers_[0]);
   const char* const close = FindChar(line.chars + 1, uint16_t(line.length - 1), ']');
   const uint8_t nameLength = close != nullptr ? uint8_t(close - line.chars - 1) : kNoName;
-  const char nameFirst = nameLength != kNoName && nameLength > 0 ? line.chars[1] : '\0';
-  headers_[position] = HeaderLine{offset, nameLength, nameFirst};
+  const uint8_t nameHash =
+      nameLength != kNoName ? NameHash(TextView{line.chars + 1, nameLength}) : 0;
+  headers_[position] = HeaderLine{offset, nameLength, nameHash};
   ++headerCount_;
+  // A header appended behind all others joins its chain; one put before others moves them.
+  if (position + 1 == headerCount_) {
+    ChainHeader(position);
+  } else {
+    ChainHeaders();
+  }
 }
 
 // The headers from `offset` up to `end` are gone; those behind moved forward.
@@ -138,7 +165,30 @@ void IniLineCache::IndexRemoval(uint16_t offset, uint16_t end) {
   const uint16_t size = uint16_t(end - offset);
   for (uint8_t i = behind; i < headerCount_; ++i) {
     headers_[first + i - behind] = HeaderLine{uint16_t(headers_[i].offset - size),
-                                              headers_[i].nameLength, headers_[i].nameFirst};
+                                              headers_[i].nameLength, headers_[i].nameHash};
   }
   headerCount_ = uint8_t(headerCount_ - (behind - first));
+  if (behind != first) ChainHeaders();
+}
+
+bool IniLineScan::Next() {
+  if (next_ >= end_) return false;
+  offset_ = next_;
+  if (uint32_t(offset_ - blockStart_) + 1 > blockBytes_) Fill(offset_);
+  uint16_t at = uint16_t(offset_ - blockStart_);
+  const uint8_t length = block_[at];
+  if (uint32_t(at) + 1 + length > blockBytes_) {
+    Fill(offset_);
+    at = 0;
+  }
+  line_ = TextView{reinterpret_cast<const char*>(block_ + at + 1), length};
+  next_ = uint16_t(offset_ + 1 + length);
+  return true;
+}
+
+void IniLineScan::Fill(uint16_t from) {
+  const uint16_t rest = uint16_t(end_ - from);
+  blockStart_ = from;
+  blockBytes_ = rest < kBlockBytes ? rest : kBlockBytes;
+  cache_.ReadBlock(from, blockBytes_, block_);
 }

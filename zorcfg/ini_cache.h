@@ -36,28 +36,34 @@ class IniLineCache {
   // while there are at most kIndexedHeaders of them: a section lookup then reads the headers
   // only. Once a cache holds more, the index stays off until the cache is opened again.
   static constexpr char kHeaderMark = '[';
-  static constexpr uint8_t kIndexedHeaders = 64;
+  static constexpr uint8_t kIndexedHeaders = 255;
   // A header line of the index: its offset, the length of its name, the text between the "["
-  // and the first "]" (kNoName when it has no "]"), and the name's first character (0 for an
-  // empty name), which tell most lookups that it is not the header they seek without reading it.
+  // and the first "]" (kNoName when it has no "]"), and NameHash of the name, which tell most
+  // lookups that it is not the header they seek without reading it.
   static constexpr uint8_t kNoName = 0xFF;
   struct HeaderLine {
     uint16_t offset;
     uint8_t nameLength;
-    char nameFirst;
+    uint8_t nameHash;
   };
+  // A byte worked out from a name's characters, the same for names that differ only in the
+  // letter case of a to z.
+  static uint8_t NameHash(TextView name);
   bool HeadersIndexed() const { return headersIndexed_ != 0; }
   uint8_t HeaderCount() const { return headerCount_; }
   const HeaderLine& Header(uint8_t position) const { return headers_[position]; }
+  // The indexed headers that have a name ("]") are chained by NameHash in file order, so that a
+  // section lookup looks at the few that may name it: the position of the first with `hash`,
+  // and of the one after `position` with its hash; kNoHeader when there is none.
+  static constexpr uint8_t kNoHeader = 0xFF;
+  uint8_t FirstWithHash(uint8_t hash) const { return firstWithHash_[hash]; }
+  uint8_t NextWithHash(uint8_t position) const { return nextWithHash_[position]; }
 
-  // Copies the line at `offset` into `line` and returns the offset of the line after it.
-  uint16_t Read(uint16_t offset, IniText& line) const;
   // Copies the first `count` characters of the line at `offset`, which has at least that many,
   // into `start`: a lookup reads what decides whether a line is the one sought, not all of it.
   void ReadStart(uint16_t offset, uint8_t count, IniText& start) const;
-  // The first character of the line at `offset` (0 for an empty line) and the offset of the line
-  // after it: two bytes read, for scans that look at the start of each line only.
-  uint16_t Skim(uint16_t offset, char& first) const;
+  // Copies `count` bytes of lines from `offset` on to `to`.
+  void ReadBlock(uint16_t offset, uint16_t count, uint8_t* to) const;
   // Inserts `text` (cut to 255 characters) as a line at `offset`, moving the lines from there on
   // behind it; false, with the cache unchanged, when the cache cannot grow that far.
   bool Insert(uint16_t offset, TextView text);
@@ -67,6 +73,8 @@ class IniLineCache {
  private:
   bool Grow(uint32_t needed);
   uint8_t FirstHeaderFrom(uint16_t offset) const;
+  void ChainHeader(uint8_t position);
+  void ChainHeaders();
   void IndexInsertion(uint16_t offset, uint16_t size, TextView line);
   void IndexRemoval(uint16_t offset, uint16_t end);
   void ClearIndex();
@@ -79,4 +87,38 @@ class IniLineCache {
   uint8_t headersIndexed_ = 1;
   uint8_t headerCount_ = 0;
   HeaderLine headers_[kIndexedHeaders] = {};
+  uint8_t firstWithHash_[256] = {};
+  uint8_t lastWithHash_[256] = {};
+  uint8_t nextWithHash_[kIndexedHeaders] = {};
+};
+
+// The lines of a range of the cache one after the other, copied out a block at a time: a scan
+// that looks at every line of a section makes one far copy per block, not one or two per line.
+class IniLineScan {
+ public:
+  // The lines from `from` up to `end`, which lie at line boundaries.
+  IniLineScan(const IniLineCache& cache, uint16_t from, uint16_t end)
+      : cache_(cache), next_(from), end_(end) {}
+  IniLineScan(const IniLineScan&) = delete;
+  IniLineScan& operator=(const IniLineScan&) = delete;
+
+  // Moves to the next line of the range; false when there is none.
+  bool Next();
+  // The offset of the line Next moved to, and its characters (valid until Next is called again).
+  uint16_t Offset() const { return offset_; }
+  TextView Line() const { return line_; }
+
+ private:
+  // Room for two lines of the longest kind: a block always holds at least the line it starts at.
+  static constexpr uint16_t kBlockBytes = 512;
+  void Fill(uint16_t from);
+
+  const IniLineCache& cache_;
+  uint16_t offset_ = 0;
+  uint16_t next_;
+  uint16_t end_;
+  uint16_t blockStart_ = 0;  // where the block was copied from
+  uint16_t blockBytes_ = 0;  // how many bytes it holds
+  TextView line_{};
+  uint8_t block_[kBlockBytes];
 };

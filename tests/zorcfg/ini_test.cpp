@@ -563,6 +563,54 @@ TEST_F(IniTest, ManySectionsAreFoundAndChangedAsFewAre) {
   }
 }
 
+// Headers that the index cannot tell apart (names of the same length and hash) are told apart
+// by their names, letter case aside, also once the headers before them have gone.
+TEST_F(IniTest, SectionsThatLookAlikeToTheIndexAreFoundByTheirNames) {
+  const uint8_t hash = IniLineCache::NameHash(View("AB"));
+  std::string alike;  // another two-character name with the hash of "AB"
+  for (char a = '0'; a <= 'Z' && alike.empty(); ++a) {
+    for (char b = '0'; b <= 'Z' && alike.empty(); ++b) {
+      const std::string name{a, b};
+      if (name != "AB" && IniLineCache::NameHash(sim::ViewOf(name)) == hash) alike = name;
+    }
+  }
+  ASSERT_FALSE(alike.empty());
+  Drive().Put("ZOR.INI",
+              Crlf({"[" + alike + "]", "K=alike", "[ab]", "K=lower", "[AB]", "K=upper"}));
+  EXPECT_EQ(Read("ZOR", alike.c_str(), "K"), "alike");
+  EXPECT_EQ(Read("ZOR", "AB", "K"), "lower") << "the first header that names it";
+  Write("ZOR", "ab", kNill, kNill);
+  EXPECT_EQ(Read("ZOR", "Ab", "K"), "upper");
+  Write("ZOR", alike, kNill, kNill);
+  EXPECT_EQ(Read("ZOR", alike.c_str(), "K"), "<default>");
+  EXPECT_EQ(Read("ZOR", "aB", "K"), "upper");
+  Write("ZOR", alike, "K", "again");
+  EXPECT_EQ(Read("ZOR", alike.c_str(), "K"), "again");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"), Crlf({"[AB]", "K=upper", "", "[" + alike + "]", "K=again"}));
+}
+
+// A section of lines near the longest: every key, a one-pass read and the save see each line
+// whole, wherever it lies in the cache.
+TEST_F(IniTest, LongLinesAreReadWholeAndSavedAsTheyStand) {
+  std::vector<std::string> lines = {"[A]"};
+  for (int i = 1; i <= 9; ++i) {
+    lines.push_back("K" + std::to_string(i) + "=" + std::string(240 + i, char('a' + i)));
+  }
+  lines.insert(lines.end(), {"", "[B]", "K1=b"});
+  Drive().Put("ZOR.INI", Crlf(lines));
+  BoundedString<255> values[9];
+  Ini().IniReadNumberedKeys(View("ZOR"), View("A"), View("K"), values, 9);
+  for (int i = 1; i <= 9; ++i) {
+    const std::string expected(240 + i, char('a' + i));
+    EXPECT_EQ(Read("ZOR", "A", ("K" + std::to_string(i)).c_str()), expected) << i;
+    EXPECT_EQ(std::string(values[i - 1].cells, values[i - 1].length), expected) << i;
+  }
+  EXPECT_EQ(Read("ZOR", "B", "K1"), "b");
+  EXPECT_EQ(Save("ZOR"), IniEngine::kSaved);
+  EXPECT_EQ(File("ZOR.INI"), Crlf(lines));
+}
+
 // A numbered list read in one pass gives every entry as its own key read gives it.
 TEST_F(IniTest, NumberedKeysReadInOnePassAsEachKeyReads) {
   Drive().Put("ZOR.INI",
