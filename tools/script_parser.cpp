@@ -36,34 +36,51 @@ enum CharacterKind : uint8_t {
   kInQuotes = 16,  // '"' and '\': what ends or escapes within a quoted text
 };
 
-constexpr std::array<uint8_t, 256> kKinds = [] {
-  std::array<uint8_t, 256> kinds{};
-  for (const char c : {' ', '\t'}) kinds[uint8_t(c)] |= kBlank | kTrimmed | kEndsWord;
-  kinds['\r'] |= kTrimmed;
-  for (char c = '\t'; c <= '\r'; ++c) kinds[uint8_t(c)] |= kSpace;
-  kinds[' '] |= kSpace;
-  kinds['"'] |= kEndsWord | kInQuotes;
-  kinds['\\'] |= kInQuotes;
+// An entry for each value of a character, indexed directly: no call and no bounds check stand
+// between a character and its entry.
+template <typename Entry>
+struct ByCharacter {
+  Entry of[256];
+};
+
+constexpr ByCharacter<uint8_t> kKinds = [] {
+  ByCharacter<uint8_t> kinds{};
+  for (const char c : {' ', '\t'}) kinds.of[uint8_t(c)] |= kBlank | kTrimmed | kEndsWord;
+  kinds.of[uint8_t('\r')] |= kTrimmed;
+  for (char c = '\t'; c <= '\r'; ++c) kinds.of[uint8_t(c)] |= kSpace;
+  kinds.of[uint8_t(' ')] |= kSpace;
+  kinds.of[uint8_t('"')] |= kEndsWord | kInQuotes;
+  kinds.of[uint8_t('\\')] |= kInQuotes;
   return kinds;
 }();
 
 bool Is(char c, CharacterKind kind) {
-  return (kKinds[uint8_t(c)] & kind) != 0;
+  return (kKinds.of[uint8_t(c)] & kind) != 0;
 }
 
-// Letter case is folded for ASCII letters only, as the C locale does; the table folds a
-// character without comparing it.
-constexpr std::array<char, 256> kLowerAscii = [] {
-  std::array<char, 256> lower{};
-  for (size_t c = 0; c < lower.size(); ++c) {
-    lower[c] = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return lower;
-}();
+// 1 when `value` is below `limit`, else 0, for a limit below 2^31: the top bit of value - limit
+// is set for a value below the limit, and the top bit of ~value clears it again for a value
+// that went below 0. Without a comparison, so that a loop over a fixed count of characters
+// is straight code, which the sanitizers' checks and the fuzzer's hooks leave alone.
+constexpr uint32_t IsBelow(uint32_t value, uint32_t limit) {
+  return ((value - limit) & ~value) >> 31;
+}
 
+// Letter case is folded for ASCII letters only, as the C locale does.
 constexpr char LowerAscii(char c) {
-  return kLowerAscii[uint8_t(c)];
+  const uint32_t code = uint8_t(c);
+  return char(code + ('a' - 'A') * IsBelow(code - 'A', 26));
 }
+
+// 1 for a blank, ' ' or tab, else 0.
+constexpr uint32_t BlankBit(char c) {
+  const uint32_t code = uint8_t(c);
+  return IsBelow(code ^ ' ', 1) | IsBelow(code ^ '\t', 1);
+}
+static_assert(LowerAscii('A') == 'a' && LowerAscii('Z') == 'z' && LowerAscii('@') == '@' &&
+              LowerAscii('[') == '[' && LowerAscii('a') == 'a' && LowerAscii('\xC1') == '\xC1');
+static_assert(BlankBit(' ') == 1 && BlankBit('\t') == 1 && BlankBit('\r') == 0 &&
+              BlankBit('\0') == 0 && BlankBit('\xA0') == 0);
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -146,7 +163,6 @@ struct CommandName {
   Step::Kind kind;
 };
 
-// In the order of their names, so that the commands of each first letter stand together.
 constexpr CommandName kCommands[] = {
     {"echo", Step::kEcho},       {"file", Step::kFile},
     {"glyphs", Step::kGlyphs},   {"int", Step::kInt},
@@ -158,32 +174,109 @@ constexpr CommandName kCommands[] = {
     {"traffic", Step::kTraffic}, {"type", Step::kType},
     {"wait", Step::kWait},       {"wait-peer", Step::kWaitPeer},
 };
-constexpr size_t kCommandCount = std::size(kCommands);
 
-// For each letter a to z (and one past z), the first command whose name starts with it or a
-// later letter: a line is compared only with the commands of its first letter.
-constexpr std::array<uint8_t, 27> kCommandsFrom = [] {
-  std::array<uint8_t, 27> from{};
-  for (size_t letter = 0; letter < from.size(); ++letter) {
-    size_t i = 0;
-    while (i < kCommandCount && size_t(kCommands[i].name[0] - 'a') < letter) ++i;
-    from[letter] = uint8_t(i);
+// The first characters of a line up to its first blank, folded to lower case and packed with
+// their count into two numbers: a command is recognised with one look-up and two comparisons,
+// not a comparison a character.
+struct CommandWord {
+  uint64_t low = 0;   // characters 0 to 7, the first in the lowest byte
+  uint64_t high = 0;  // characters 8 to 14, and the count in the top byte
+  size_t size = 0;    // how many characters the command has, up to kWordSpan
+};
+constexpr size_t kWordSpan = 16;
+
+constexpr void Put(CommandWord& word, size_t at, uint8_t c) {
+  if (at < 8) {
+    word.low |= uint64_t(c) << (8 * at);
+  } else if (at < kWordSpan - 1) {
+    word.high |= uint64_t(c) << (8 * (at - 8));
   }
-  return from;
+}
+
+constexpr void PutSize(CommandWord& word, size_t size) {
+  word.size = size;
+  word.high |= uint64_t(size) << 56;
+}
+
+// The word of a name that is in lower case and shorter than kWordSpan.
+constexpr CommandWord WordOfName(std::string_view name) {
+  CommandWord word;
+  for (size_t at = 0; at < name.size(); ++at) Put(word, at, uint8_t(name[at]));
+  PutSize(word, name.size());
+  return word;
+}
+
+// The word of the command that starts `line`. The loop runs a fixed count, unrolled, and takes
+// each character through the tables, so that no character is tested on its own: the characters
+// past the first blank add nothing, and those past the end of the line read as blanks.
+CommandWord CommandWordOf(std::string_view line) {
+  char span[kWordSpan];
+  std::memset(span, ' ', sizeof span);
+  std::memcpy(span, line.data(), std::min(line.size(), sizeof span));
+  CommandWord word;
+  size_t inCommand = 1;  // 1 up to the first blank, 0 from there on
+  size_t size = 0;
+#pragma GCC unroll 16
+  for (size_t at = 0; at < kWordSpan; ++at) {
+    inCommand &= 1u ^ BlankBit(span[at]);
+    size += inCommand;
+    Put(word, at, uint8_t(uint8_t(LowerAscii(span[at])) * inCommand));
+  }
+  PutSize(word, size);
+  return word;
+}
+
+// What a command word names: a kind of step, or the 'end' of a run.
+struct KnownCommand {
+  CommandWord word{0, ~uint64_t(0)};  // a free place: no line's word has a count of 255
+  bool isEnd = false;
+  Step::Kind kind = Step::kRun;
+};
+
+// The known commands stand in a table of 64 places, each at a place given by its first
+// characters times a multiplier chosen so that no two of them share a place.
+constexpr size_t kCommandPlaceBits = 6;
+
+constexpr size_t PlaceOf(uint64_t low, uint64_t multiplier) {
+  return size_t((low * multiplier) >> (64 - kCommandPlaceBits));
+}
+
+constexpr bool PlacesApart(uint64_t multiplier) {
+  std::array<bool, size_t(1) << kCommandPlaceBits> taken{};
+  taken[PlaceOf(WordOfName("end").low, multiplier)] = true;
+  for (const CommandName& each : kCommands) {
+    bool& place = taken[PlaceOf(WordOfName(each.name).low, multiplier)];
+    if (place) return false;
+    place = true;
+  }
+  return true;
+}
+
+constexpr uint64_t kCommandMultiplier = [] {
+  uint64_t multiplier = 0x9E3779B97F4A7C15u;  // odd, its bits well mixed
+  while (!PlacesApart(multiplier)) multiplier += 2;
+  return multiplier;
 }();
-static_assert(std::is_sorted(std::begin(kCommands), std::end(kCommands),
-                             [](const CommandName& a, const CommandName& b) {
-                               return a.name < b.name;
-                             }));
 
-// The kind of step a command names in any letter case.
-std::optional<Step::Kind> StepKindOf(std::string_view command) {
-  const size_t letter = command.empty() ? 26 : size_t(LowerAscii(command[0]) - 'a');
-  if (letter >= 26) return {};
-  for (size_t i = kCommandsFrom[letter]; i < kCommandsFrom[letter + 1]; ++i) {
-    if (SameIgnoringCase(command, kCommands[i].name)) return kCommands[i].kind;
+struct KnownCommands {
+  KnownCommand at[size_t(1) << kCommandPlaceBits];
+};
+
+constexpr KnownCommands kKnownCommands = [] {
+  KnownCommands known{};
+  const CommandWord end = WordOfName("end");
+  known.at[PlaceOf(end.low, kCommandMultiplier)] = {end, true};
+  for (const CommandName& each : kCommands) {
+    const CommandWord word = WordOfName(each.name);
+    known.at[PlaceOf(word.low, kCommandMultiplier)] = {word, false, each.kind};
   }
-  return {};
+  return known;
+}();
+
+// The command a word names, in any letter case; nullptr for none.
+const KnownCommand* CommandNamed(const CommandWord& word) {
+  const KnownCommand& known = kKnownCommands.at[PlaceOf(word.low, kCommandMultiplier)];
+  return known.word.low == word.low && known.word.high == word.high ? &known : nullptr;
 }
 
 std::string CommandOf(Step::Kind kind) {
@@ -289,17 +382,21 @@ class Parser {
   bool InRun() const { return open_ != kNoRun; }
 
   bool Take(int number, std::string_view text) {
+    const CommandWord word = CommandWordOf(text);
     const char* const end = text.data() + text.size();
-    const char* blank = text.data();
-    while (blank != end && !Is(*blank, kBlank)) ++blank;
-    const std::string_view command(text.data(), blank);
+    const char* blank = text.data() + word.size;
+    if (word.size == kWordSpan) {  // longer than any command: only its error names it whole
+      while (blank != end && !Is(*blank, kBlank)) ++blank;
+    }
     const std::string_view rest = Trimmed(blank, end);
-    if (SameIgnoringCase(command, "end")) return TakeEnd(number, rest);
-    const std::optional<Step::Kind> kind = StepKindOf(command);
-    if (!kind) return Fail(number, "unknown command '" + Lower(command) + "'");
+    const KnownCommand* const known = CommandNamed(word);
+    if (known == nullptr) {
+      return Fail(number, "unknown command '" + Lower(std::string_view(text.data(), blank)) + "'");
+    }
+    if (known->isEnd) return TakeEnd(number, rest);
     // The step is made in its place; a bad line discards the whole script with it.
     Step& step = steps_.emplace_back();
-    step.kind = *kind;
+    step.kind = known->kind;
     step.line = number;
     if (step.kind == Step::kRun || step.kind == Step::kStart || step.kind == Step::kEcho) {
       if (!TakeCommandLine(step, rest)) return false;

@@ -106,6 +106,38 @@ TEST(ScriptParser, NamesInAnyLetterCaseEscapesAndLineEnds) {
   EXPECT_EQ(script[6].line, 7);
 }
 
+TEST(ScriptParser, ACommandIsTheWholeFirstWordUpToABlank) {
+  zorpc::LineBindings bindings = TestBindings();
+  bindings[3] = zorpc::BoundTo(LineDevice::kTcpListen);
+  const zorpc::ParsedScript parsed =
+      zorpc::ParseScriptText("Player-Keys\nOUTPUT\traw\nWait-Peer COM4\necho\tx\n", bindings);
+  ASSERT_FALSE(parsed.fault.has_value()) << parsed.fault->what;
+  ASSERT_EQ(parsed.script.size(), 4u);
+  EXPECT_EQ(parsed.script[0].kind, Step::kPlayerKeys);
+  EXPECT_EQ(parsed.script[1].kind, Step::kOutput);
+  EXPECT_TRUE(parsed.script[1].raw);
+  EXPECT_EQ(parsed.script[2].kind, Step::kWaitPeer);
+  EXPECT_EQ(parsed.script[2].port, 4);
+  EXPECT_EQ(parsed.script[3].text, "x");
+
+  // A known name with something more, even a character that reads as nothing, is no command;
+  // a long one is named whole.
+  const struct {
+    std::string text, what;
+  } kUnknown[] = {
+      {"wait-peers\n", "unknown command 'wait-peers'"},
+      {"ech\n", "unknown command 'ech'"},
+      {std::string("echo\0 x\n", 8), std::string("unknown command 'echo\0'", 23)},
+      {"echo\r x\n", "unknown command 'echo\r'"},
+      {"Lcd-LCD-lcd-LCD-lcd COM1\n", "unknown command 'lcd-lcd-lcd-lcd-lcd'"},
+  };
+  for (const auto& each : kUnknown) {
+    const zorpc::ParsedScript bad = zorpc::ParseScriptText(each.text, bindings);
+    ASSERT_TRUE(bad.fault.has_value()) << each.text;
+    EXPECT_EQ(bad.fault->what, each.what);
+  }
+}
+
 TEST(ScriptParser, DurationsHaveAUnit) {
   EXPECT_EQ(zorpc::ParseDuration("2s"), 2 * sim::kSecond);
   EXPECT_EQ(zorpc::ParseDuration("15us"), 15 * sim::kMicrosecond);
