@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.screen.~PlayerScreen();
   new (&host.screen) PlayerScreen(host.gamepad);
   uint8_t* page = fuzz::Pc().At(kScreenSegment, 0);
-  memset(page, 0, kScreenBytes);
-  memcpy(page, data, size < kScreenBytes ? size : kScreenBytes);
+  const size_t given = size < kScreenBytes ? size : kScreenBytes;
+  memcpy(page, data, given);
+  memset(page + given, 0, kScreenBytes - given);
   if (host.screen.PlayerScreenShown()) {
     host.screen.ReadNormalView();
     host.screen.ReadMediaDirectory();

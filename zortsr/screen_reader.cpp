@@ -2,11 +2,12 @@
 // values and the directory of the playing file out of the player's text screen.
 #include "zortsr/screen_reader.h"
 
-#include <cstring>  // memcmp, memset
+#include <cstring>  // memcmp, memcpy, memset
 
-#include "common/text.h"   // DecimalValue
-#include "pc/bios_data.h"  // kColorTextSegment
-#include "pc/pc.h"         // PcPeekByte
+#include "common/find_char.h"  // FindChar
+#include "common/text.h"       // DecimalValue
+#include "pc/bios_data.h"      // kColorTextSegment
+#include "pc/pc.h"             // PcPeekByte, PcCopyFromFar
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr uint16_t kBytesPerRow = 160;  // 80 cells of character and attribute
 constexpr uint8_t kMarkRow = 2, kMarkColumn = 34;  // "Mpx"
 constexpr uint8_t kBandTitleRow = 4, kAlbumRow = 5;
 constexpr uint8_t kTextFirstColumn = 34, kTextLastColumn = 73;
+static_assert(kTextLastColumn - kTextFirstColumn + 1 == kSlotTextLength, "a text cell a column");
 constexpr uint8_t kSeparatorColour = 7;  // the "-" between band and title
 constexpr uint8_t kTimeRow = 7, kTimeColumn = 58;
 constexpr uint8_t kBitRateRow = 2, kBitRateColumn = 51, kRateColumn = 60;
@@ -45,16 +47,16 @@ char ScreenChar(uint8_t row, uint8_t column) {
   return char(PlayerScreenCharacter(row, column));
 }
 
-// A character of the band, title or album lines, where 00h stands for a space.
-char TextChar(uint8_t row, uint8_t column) {
-  const char c = ScreenChar(row, column);
-  return c == 0 ? ' ' : c;
+// The characters of `count` cells of `row` from `firstColumn` on.
+void ReadCharacters(char* into, uint8_t row, uint8_t firstColumn, uint8_t count) {
+  for (uint8_t i = 0; i < count; ++i) into[i] = ScreenChar(row, uint8_t(firstColumn + i));
 }
 
+// `into` becomes the characters of `count` cells, as many as it holds.
 template <uint8_t N>
 void ReadCells(BoundedString<N>& into, uint8_t row, uint8_t firstColumn, uint8_t count) {
-  into.Clear();
-  for (uint8_t i = 0; i < count; ++i) into.Append(ScreenChar(row, uint8_t(firstColumn + i)));
+  into.length = count < N ? count : N;
+  ReadCharacters(into.cells, row, firstColumn, into.length);
 }
 
 void FillWithSpaces(SlotText& text) {
@@ -65,14 +67,41 @@ void FillWithSpaces(SlotText& text) {
 // The playlist entry that the player highlights is drawn in a colour other than black, light
 // grey and white.
 bool HighlightColour(uint8_t colour) {
-  return colour != 0 && colour != 7 && colour != 15;
+  constexpr uint16_t kPlainColours = 1u << 0 | 1u << 7 | 1u << 15;
+  return ((kPlainColours >> colour) & 1) == 0;
 }
 
-// The first analyser row showing a bar in `column`; one beyond the last row when none does.
-uint8_t TopBarRow(uint8_t column) {
-  uint8_t row = 1;
-  while (row <= kAnalyserLastRow && PlayerScreenCharacter(row, column) != kAnalyserBar) ++row;
-  return row;
+// Up to 40 cells of one row, character and attribute each, taken from the screen in one block
+// copy: a reading that looks at many cells of a row costs one far copy, not a far read a cell.
+struct RowCells {
+  char bytes[2 * kSlotTextLength];
+
+  char Character(uint8_t i) const { return bytes[2 * i]; }
+  uint8_t Foreground(uint8_t i) const { return uint8_t(bytes[2 * i + 1] & 0x0F); }
+  // A character of the band, title or album lines, where 00h stands for a space.
+  char TextCharacter(uint8_t i) const {
+    const char c = Character(i);
+    return c == 0 ? ' ' : c;
+  }
+};
+
+void ReadRowCells(RowCells& into, uint8_t row, uint8_t firstColumn, uint8_t count) {
+  PcCopyFromFar(into.bytes, FarPtr{CellOffset(row, firstColumn), kColorTextSegment},
+                uint16_t(2 * count));
+}
+
+// Gives each band that has no level yet and shows a bar in `cells`, a row of the analyser read
+// from its first column, the level `level`. The bar is searched for in the block of characters
+// and attributes, so that a row without one costs a single search; one found in an attribute
+// is passed over.
+void MarkBarTops(const RowCells& cells, uint8_t level, uint8_t (&levels)[kSpectrumBandCount]) {
+  const char* from = cells.bytes;
+  const char* const end = cells.bytes + 2 * kSpectrumBandCount;
+  while (const char* const bar = FindChar(from, uint16_t(end - from), char(kAnalyserBar))) {
+    const uint16_t at = uint16_t(bar - cells.bytes);
+    if (at % 2 == 0 && levels[at / 2] == 0) levels[at / 2] = level;
+    from = bar + 1;
+  }
 }
 
 // A bit rate is shown as "128kbit" and a sample format as " 16 bit": both have "bit" at
@@ -112,8 +141,9 @@ uint8_t PlayerScreenAttribute(uint8_t row, uint8_t column) {
 }
 
 bool PlayerScreen::PlayerScreenShown() const {
-  return ScreenChar(kMarkRow, kMarkColumn) == 'M' && ScreenChar(kMarkRow, kMarkColumn + 1) == 'p' &&
-         ScreenChar(kMarkRow, kMarkColumn + 2) == 'x';
+  char mark[3];
+  ReadCharacters(mark, kMarkRow, kMarkColumn, sizeof mark);
+  return memcmp(mark, "Mpx", sizeof mark) == 0;
 }
 
 void PlayerScreen::ReadNormalView() {
@@ -138,11 +168,13 @@ void PlayerScreen::ReadTrackNumber() {
 void PlayerScreen::ReadBandAndTitle() {
   PreviousTrackTitle = TrackTitle;
   TrackTitle.Clear();
-  for (uint8_t column = kTextFirstColumn; column <= kTextLastColumn; ++column) {
-    const char c = TextChar(kBandTitleRow, column);
-    if (c == '-' && PlayerScreenForeground(kBandTitleRow, column) == kSeparatorColour) {
+  RowCells cells;
+  ReadRowCells(cells, kBandTitleRow, kTextFirstColumn, kSlotTextLength);
+  for (uint8_t i = 0; i < kSlotTextLength; ++i) {
+    const char c = cells.TextCharacter(i);
+    if (c == '-' && cells.Foreground(i) == kSeparatorColour) {
       StartBandAtSeparator();
-      ++column;  // the blank after the separator
+      ++i;  // the blank after the separator
     } else {
       TrackTitle.Append(c);
     }
@@ -153,7 +185,7 @@ void PlayerScreen::ReadBandAndTitle() {
 void PlayerScreen::StartBandAtSeparator() {
   PreviousBandText = BandText;
   BandText = TrackTitle;
-  BandText.Delete(BandText.length, 1);  // the blank before the separator
+  if (!BandText.Empty()) --BandText.length;  // the blank before the separator
   TrackTitle.Clear();
   FillWithSpaces(BandText);
 }
@@ -163,10 +195,10 @@ void PlayerScreen::ReadAlbum() {
   const char first = ScreenChar(kAlbumRow, kTextFirstColumn);
   if (first == ' ' || first == 0) return;
   PreviousAlbumText = AlbumText;
-  AlbumText.Clear();
-  for (uint8_t column = kTextFirstColumn; column <= kTextLastColumn; ++column) {
-    AlbumText.Append(TextChar(kAlbumRow, column));
-  }
+  RowCells cells;
+  ReadRowCells(cells, kAlbumRow, kTextFirstColumn, kSlotTextLength);
+  for (uint8_t i = 0; i < kSlotTextLength; ++i) AlbumText.cells[i] = cells.TextCharacter(i);
+  AlbumText.length = kSlotTextLength;
   BlankAlbumYear();
 }
 
@@ -189,32 +221,38 @@ bool PlayerScreen::SpectrumFrozen() const {
   return gamepad_.PadHeld(GamepadInput::kLeft) || gamepad_.PadHeld(GamepadInput::kRight);
 }
 
-// Band i is column i; a bar reaching up to row 1 is level 15, an empty column level 0.
+// Band i is column i + 1; the first row from the top showing a bar there gives its level: a bar
+// reaching up to row 1 is level 15, an empty column level 0.
 void PlayerScreen::ReadSpectrum() {
-  const bool frozen = SpectrumFrozen();
-  for (uint8_t band = 0; band < kSpectrumBandCount; ++band) {
-    if (frozen) {
-      SpectrumLevels[band] = 0;
-      PreviousSpectrumLevels[band] = 0;
-    } else {
-      PreviousSpectrumLevels[band] = SpectrumLevels[band];
-      SpectrumLevels[band] = uint8_t(kAnalyserLastRow + 1 - TopBarRow(uint8_t(band + 1)));
-    }
+  memcpy(PreviousSpectrumLevels, SpectrumLevels, sizeof SpectrumLevels);
+  memset(SpectrumLevels, 0, sizeof SpectrumLevels);
+  if (SpectrumFrozen()) {
+    memset(PreviousSpectrumLevels, 0, sizeof PreviousSpectrumLevels);
+    return;
+  }
+  static_assert(kSpectrumBandCount <= kSlotTextLength, "a row of bands fits one block");
+  RowCells cells;
+  for (uint8_t row = 1; row <= kAnalyserLastRow; ++row) {
+    ReadRowCells(cells, row, 1, kSpectrumBandCount);
+    MarkBarTops(cells, uint8_t(kAnalyserLastRow + 1 - row), SpectrumLevels);
   }
 }
 
 void PlayerScreen::ReadBitRate() {
   PreviousBitRateText = BitRateText;
-  BoundedString<8> raw{};
+  BoundedString<8> raw;
   ReadCells(raw, kBitRateRow, kBitRateColumn, 8);
   if (ShowsSampleFormat(raw)) {
     ReadSampleFormat(raw);
-  } else if (raw.At(3) == '/') {
-    BitRateText.Assign(TextView{&raw.cells[3], 5});
-  } else {
-    BitRateText.Assign(TextView{raw.cells, 3});
-    BitRateText.Append(View("Kb"));
+    return;
   }
+  // Five characters: those after a "/" in the third place, else the first three and "Kb".
+  const char* text = &raw.cells[3];
+  if (raw.At(3) != '/') {
+    text = raw.cells;
+    memcpy(&raw.cells[3], "Kb", 2);
+  }
+  BitRateText.Assign(TextView{text, 5});
 }
 
 // A sample format (bits, rate, stereo) is turned into its bit rate in kilobits: rate div 100 x
@@ -223,11 +261,12 @@ void PlayerScreen::ReadSampleFormat(const BoundedString<8>& raw) {
   uint8_t bits = 0;
   if (IsAtOrAboveZero(raw.At(2))) bits = uint8_t(DigitValue(raw.At(2)) * 10);
   if (IsAtOrAboveZero(raw.At(3))) bits = uint8_t(bits + DigitValue(raw.At(3)));
-  BoundedString<5> rateText{};
-  ReadCells(rateText, kBitRateRow, kRateColumn, 5);
-  uint16_t value = uint16_t((DecimalValue(rateText.View()) / 100) * bits);
-  if (ScreenChar(kBitRateRow, kChannelColumn) == 'S' ||
-      ScreenChar(kBitRateRow, kJointChannelColumn) == 'S') {
+  // The rate in its five cells, then the channel marks.
+  char rateAndChannels[kJointChannelColumn - kRateColumn + 1];
+  ReadCharacters(rateAndChannels, kBitRateRow, kRateColumn, sizeof rateAndChannels);
+  uint16_t value = uint16_t((DecimalValue(TextView{rateAndChannels, 5}) / 100) * bits);
+  if (rateAndChannels[kChannelColumn - kRateColumn] == 'S' ||
+      rateAndChannels[kJointChannelColumn - kRateColumn] == 'S') {
     value = uint16_t(value * 2);
   }
   BitRateText.Clear();

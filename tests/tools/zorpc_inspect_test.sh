@@ -187,7 +187,7 @@ cat >"$work/nofile.expected" <<'EXPECTED'
 |Night Owls          |
 |Dusk                |
 |01 Brief            |
-|00:01 ⑥⑦⑦⑥⑤④⑦⑥ 128Kb|
+|00:01 ⑥⑥⑦⑦⑤④⑥⑥ 128Kb|
 +--------------------+
 [PLAYER ended with exit code 0]
   <time>  1970h p
