@@ -1,6 +1,7 @@
 // The key map: named keys, printable characters and modified letters as BIOS keystroke words.
 #include "tools/key_map.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -129,13 +130,45 @@ std::optional<uint16_t> KeyWordForCharacter(char character) {
   return kCharacterWords[code];
 }
 
+namespace {
+
+// The named keys grouped by the first letter of their names in lower case, in the order of the
+// table within a letter: a name is compared only with the keys of its own first letter.
+struct KeysByFirstLetter {
+  std::vector<const NamedKey*> keys;
+  std::array<uint16_t, 257> from{};  // for each letter, where its keys start; its keys end where
+                                     // the next letter's start
+};
+
+const KeysByFirstLetter& NamedKeysByFirstLetter() {
+  static const KeysByFirstLetter index = [] {
+    KeysByFirstLetter byLetter;
+    std::array<uint16_t, 256> count{};
+    for (const NamedKey& key : NamedKeys()) ++count[size_t(std::tolower(uint8_t(key.name[0])))];
+    for (size_t letter = 0; letter < count.size(); ++letter) {
+      byLetter.from[letter + 1] = uint16_t(byLetter.from[letter] + count[letter]);
+    }
+    byLetter.keys.resize(NamedKeys().size());
+    std::array<uint16_t, 256> next{};
+    std::copy(byLetter.from.begin(), byLetter.from.end() - 1, next.begin());
+    for (const NamedKey& key : NamedKeys()) {
+      byLetter.keys[next[size_t(std::tolower(uint8_t(key.name[0])))]++] = &key;
+    }
+    return byLetter;
+  }();
+  return index;
+}
+
+}  // namespace
+
 std::optional<uint16_t> KeyWordFor(std::string_view name) {
   if (name.size() == 1) return KeyWordForCharacter(name[0]);
-  // A name is compared whole only when its first letter matches: most names differ there, and
-  // comparing a whole name measures it first.
-  const int first = name.empty() ? -1 : std::tolower(uint8_t(name[0]));
-  for (const NamedKey& key : NamedKeys()) {
-    if (std::tolower(uint8_t(key.name[0])) == first && SameName(name, key.name)) return key.word;
+  if (!name.empty()) {
+    const KeysByFirstLetter& index = NamedKeysByFirstLetter();
+    const size_t first = size_t(std::tolower(uint8_t(name[0])));
+    for (size_t i = index.from[first]; i < index.from[first + 1]; ++i) {
+      if (SameName(name, index.keys[i]->name)) return index.keys[i]->word;
+    }
   }
   if (auto word = HexWord(name)) return word;
   return ModifiedLetter(name);
