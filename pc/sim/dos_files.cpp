@@ -12,15 +12,6 @@ namespace sim {
 
 using Kind = DriveStorage::Kind;
 
-// Where a DOS name leads on the drive.
-struct DosFiles::Located {
-  uint16_t error = kDosOk;    // kDosPathNotFound: a bad name, a missing directory on the way
-  DriveStorage::Entry entry;  // the matching entry, or where a new one would go
-  std::string key;            // the DOS path in upper case ("SUB\ZOR.INI"), the attribute key
-  bool exists() const { return entry.kind != Kind::kMissing; }
-  bool directory() const { return entry.kind == Kind::kDirectory; }
-};
-
 namespace {
 
 std::string_view ViewOf(TextView name) {
@@ -29,7 +20,8 @@ std::string_view ViewOf(TextView name) {
 
 }  // namespace
 
-DosFiles::DosFiles(std::unique_ptr<DriveStorage> storage) : storage_(std::move(storage)) {
+DosFiles::DosFiles(std::unique_ptr<DriveStorage> storage)
+    : storage_(std::move(storage)), remembers_(storage_->HostFolder().empty()) {
   ClearFaults();
 }
 
@@ -37,7 +29,27 @@ DosFiles::~DosFiles() {
   CloseEverything();
 }
 
+// A program names the same few files again and again (a fuzz target's unit puts, looks at and
+// opens its files for every input): while no entry changes, a name leads where it led before,
+// and is not walked again. A name that did not lead to a place is walked again when directories
+// may be made on its way.
 DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) const {
+  if (!remembers_) return Walk(name, makeDirectories);
+  for (size_t i = 0; i < remembered_; ++i) {
+    const Remembered& known = names_[i];
+    if (known.name == name && (known.where.error == kDosOk || !makeDirectories)) {
+      return known.where;
+    }
+  }
+  Located result = Walk(name, makeDirectories);
+  const size_t slot = remembered_ < kRememberedNames ? remembered_++ : nextRemembered_;
+  nextRemembered_ = (slot + 1) % kRememberedNames;
+  names_[slot].name.assign(name);
+  names_[slot].where = result;
+  return result;
+}
+
+DosFiles::Located DosFiles::Walk(std::string_view name, bool makeDirectories) const {
   Located result;
   if (!DosPath(name, result.key)) {
     result.error = kDosPathNotFound;
@@ -51,6 +63,7 @@ DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) 
     DriveStorage::Entry entry = storage_->Find(*folder, key.substr(start, end - start));
     if (entry.kind == Kind::kMissing && !entry.blocked && makeDirectories) {
       storage_->MakeDirectory(entry.place);
+      EntriesChanged();
       entry.kind = Kind::kDirectory;
     }
     if (entry.kind != Kind::kDirectory) {
@@ -139,6 +152,7 @@ bool DosFiles::Create(TextView name, int owner, uint16_t& handle) {
   }
   if (OpenFileCount(owner) >= kOpenFilesPerRun) return Fail(kDosTooManyOpenFiles);
   const int created = storage_->Create(file.entry.place);
+  if (!file.exists()) EntriesChanged();
   if (created < 0) return Fail(kDosAccessDenied);
   // DOS marks a file it creates for backup.
   attributes_[file.key] = kAttrArchive;
@@ -210,6 +224,7 @@ bool DosFiles::Delete(TextView name) {
   if (!file.exists()) return Fail(kDosFileNotFound);
   if (file.directory() || ReadOnly(file)) return Fail(kDosAccessDenied);
   storage_->Remove(file.entry.place);
+  EntriesChanged();
   ClearAttributes(file);
   Succeeded(FileOp::kDelete);
   return true;
@@ -225,6 +240,7 @@ bool DosFiles::Rename(TextView from, TextView to) {
   if (target.error != kDosOk) return Fail(target.error);
   if (target.exists() || target.entry.blocked) return Fail(kDosAccessDenied);
   storage_->Rename(source.entry.place, target.entry.place);
+  EntriesChanged();
   auto kept = attributes_.find(source.key);
   if (kept != attributes_.end()) {
     const uint8_t moved = std::exchange(kept->second, 0);
@@ -265,6 +281,7 @@ void DosFiles::Put(std::string_view name, std::string_view content, uint8_t attr
     throw std::invalid_argument("a link or a special file holds the name: " + std::string(name));
   }
   storage_->Store(file.entry.place, content);
+  if (!file.exists()) EntriesChanged();
   attributes_[file.key] = uint8_t(attributes & ~kAttrDirectory);
 }
 
@@ -285,7 +302,10 @@ void DosFiles::MakeDirectory(std::string_view name) {
   if ((folder.exists() && !folder.directory()) || folder.entry.blocked) {
     throw std::invalid_argument("a file of that name is on C:: " + std::string(name));
   }
-  if (!folder.exists()) storage_->MakeDirectory(folder.entry.place);
+  if (!folder.exists()) {
+    storage_->MakeDirectory(folder.entry.place);
+    EntriesChanged();
+  }
 }
 
 void DosFiles::SetAttributes(std::string_view name, uint8_t attributes) {
@@ -298,6 +318,7 @@ void DosFiles::RemoveAll() {
   CloseEverything();
   for (auto& [name, attributes] : attributes_) attributes = 0;
   storage_->RemoveAll();
+  EntriesChanged();
 }
 
 void DosFiles::PowerOn() {

@@ -95,7 +95,19 @@ class DosFiles {
   const std::string& HostFolder() const { return storage_->HostFolder(); }
 
  private:
-  struct Located;
+  // Where a DOS name leads on the drive.
+  struct Located {
+    uint16_t error = kDosOk;    // kDosPathNotFound: a bad name, a missing directory on the way
+    DriveStorage::Entry entry;  // the matching entry, or where a new one would go
+    std::string key;            // the DOS path in upper case ("SUB\ZOR.INI"), the attribute key
+    bool exists() const { return entry.kind != DriveStorage::Kind::kMissing; }
+    bool directory() const { return entry.kind == DriveStorage::Kind::kDirectory; }
+  };
+  // A name as it was given, and where it led.
+  struct Remembered {
+    std::string name;
+    Located where;
+  };
   struct OpenFile {
     int file = kClosed;  // the storage's number of the open file
     uint8_t mode = 0;
@@ -105,6 +117,9 @@ class DosFiles {
   };
 
   Located Locate(std::string_view name, bool makeDirectories) const;
+  Located Walk(std::string_view name, bool makeDirectories) const;
+  // Every entry made, removed or renamed calls it: the names remembered may lead elsewhere now.
+  void EntriesChanged() const { remembered_ = 0; }
   Located LocateForTest(std::string_view name, bool makeDirectories) const;
   uint8_t AttributesOf(const Located& entry) const;
   bool ReadOnly(const Located& entry) const { return AttributesOf(entry) & kAttrReadOnly; }
@@ -131,6 +146,14 @@ class DosFiles {
   // By operation: the successful ones still to let through before the armed fault, or kNoFault.
   std::array<int, kFileOpCount> faults_;
   uint32_t freeSpace_ = kNoSpaceLimit;
+  // The last names located since the drive's entries last changed (the first `remembered_`),
+  // replaced in turn from `nextRemembered_`. Only a drive in memory remembers: a host folder
+  // can change behind DosFiles' back.
+  static constexpr size_t kRememberedNames = 4;
+  const bool remembers_;
+  mutable std::array<Remembered, kRememberedNames> names_;
+  mutable size_t remembered_ = 0;
+  mutable size_t nextRemembered_ = 0;
 };
 
 }  // namespace sim
