@@ -258,12 +258,12 @@ bool IniEngine::ScanForSection(TextView section, SectionBounds& bounds) {
 // Only the headers in the chain of the section's hash whose name has its length are read.
 bool IniEngine::FindIndexedSection(TextView section, SectionBounds& bounds) const {
   const uint8_t hash = IniLineCache::NameHash(section);
-  for (uint8_t i = cache_.FirstWithHash(hash); i != IniLineCache::kNoHeader;
+  for (uint16_t i = cache_.FirstWithHash(hash); i != IniLineCache::kNoHeader;
        i = cache_.NextWithHash(i)) {
     const IniLineCache::HeaderLine& header = cache_.Header(i);
     if (header.nameLength != section.length || !HeaderAtNames(header.offset, section)) continue;
     bounds.header = header.offset;
-    if (i + 1 < cache_.HeaderCount()) bounds.end = cache_.Header(uint8_t(i + 1)).offset;
+    if (i + 1 < cache_.HeaderCount()) bounds.end = cache_.Header(uint16_t(i + 1)).offset;
     return true;
   }
   return false;
@@ -298,12 +298,13 @@ bool IniEngine::FindKey(TextView section, TextView key, uint16_t& offset, IniTex
   SectionBounds bounds;
   if (!FindSection(section, bounds)) return false;
   const uint32_t deciding = key.length == 0 ? IniText::kCapacity : uint32_t(key.length) + 1;
-  const char keyFirst = key.length > 0 ? UpperChar(key.chars[0]) : '\0';
   IniLineScan scan(cache_, bounds.header, bounds.end);
   scan.Next();  // the header
   while (scan.Next()) {
     const TextView text = scan.Line();
-    if (key.length != 0 && UpperChar(FirstOf(text)) != keyFirst) continue;
+    // Bit 5 tells a small letter from its capital: characters that differ in no other bit may
+    // be the same in any case, and only those are compared further.
+    if (key.length != 0 && ((FirstOf(text) ^ key.chars[0]) & 0xDF) != 0) continue;
     if (SameIgnoringCase(SplitLine(DecidingPart(text, deciding)).key, key)) {
       offset = scan.Offset();
       line.Assign(text);
@@ -436,11 +437,7 @@ void IniEngine::SetKey(TextView section, TextView key, TextView value) {
   IniText old;
   uint16_t offset = 0;
   if (FindKey(section, key, offset, old)) {
-    // The new line goes in first, so that a full cache leaves the old one in place.
-    if (cache_.Insert(offset, line.View())) {
-      const uint16_t oldLine = uint16_t(offset + 1 + line.length);
-      cache_.Remove(oldLine, uint16_t(oldLine + 1 + old.length));
-    }
+    cache_.Replace(offset, old.View(), line.View());  // a full cache keeps the old line
     return;
   }
   SectionBounds bounds;

@@ -4,7 +4,6 @@
 #include <cstring>  // memcpy, memmove, memset
 
 #include "common/find_char.h"  // FindChar
-#include "common/text.h"       // UpperChar
 
 namespace {
 
@@ -46,10 +45,11 @@ void IniLineCache::ReadBlock(uint16_t offset, uint16_t count, uint8_t* to) const
   PcCopyFromFar(to, At(offset), count);
 }
 
+// Bit 5 is left out of every character: it is what tells a small letter from its capital.
 uint8_t IniLineCache::NameHash(TextView name) {
   uint8_t hash = 0;
   for (uint16_t i = 0; i < name.length; ++i) {
-    hash = uint8_t((hash << 1 | hash >> 7) ^ uint8_t(UpperChar(name.chars[i])));
+    hash = uint8_t((hash << 1 | hash >> 7) ^ (uint8_t(name.chars[i]) & 0xDF));
   }
   return hash;
 }
@@ -61,14 +61,45 @@ bool IniLineCache::Insert(uint16_t offset, TextView text) {
   if (uint32_t(used_) + size > capacity_ && !Grow(uint32_t(used_) + size)) return false;
   ++changes_;
   if (offset < used_) PcMoveFar(At(uint16_t(offset + size)), At(offset), uint16_t(used_ - offset));
-  // The length byte and the characters go over in one copy.
-  char line[1 + IniText::kCapacity];
-  line[0] = char(length);
-  memcpy(line + 1, text.chars, length);
-  PcCopyToFar(At(offset), line, size);
+  Put(offset, TextView{text.chars, length});
   used_ = uint16_t(used_ + size);
   IndexInsertion(offset, size, TextView{text.chars, length});
   return true;
+}
+
+// The cache needs room for both lines, as when the new one goes in before the old one goes:
+// it grows, or fails to, just as that would. A line that is or becomes a header takes that way,
+// so that the index gains or loses it.
+bool IniLineCache::Replace(uint16_t offset, TextView old, TextView text) {
+  const uint8_t length =
+      text.length < IniText::kCapacity ? uint8_t(text.length) : IniText::kCapacity;
+  const uint16_t size = uint16_t(1 + length);
+  const uint16_t oldSize = uint16_t(1 + old.length);
+  if (IsHeaderLine(old) || IsHeaderLine(text)) {
+    if (!Insert(offset, text)) return false;
+    Remove(uint16_t(offset + size), uint16_t(offset + size + oldSize));
+    return true;
+  }
+  if (uint32_t(used_) + size > capacity_ && !Grow(uint32_t(used_) + size)) return false;
+  ++changes_;
+  const uint16_t end = uint16_t(offset + oldSize);
+  if (size != oldSize) PcMoveFar(At(uint16_t(offset + size)), At(end), uint16_t(used_ - end));
+  Put(offset, TextView{text.chars, length});
+  used_ = uint16_t(used_ - oldSize + size);
+  if (headersIndexed_) MoveHeadersFrom(end, uint16_t(size - oldSize));
+  return true;
+}
+
+bool IniLineCache::IsHeaderLine(TextView line) {
+  return line.length > 0 && line.chars[0] == kHeaderMark;
+}
+
+// The length byte and the characters go over in one copy.
+void IniLineCache::Put(uint16_t offset, TextView line) {
+  char bytes[1 + IniText::kCapacity];
+  bytes[0] = char(line.length);
+  memcpy(bytes + 1, line.chars, line.length);
+  PcCopyToFar(At(offset), bytes, uint16_t(1 + line.length));
 }
 
 void IniLineCache::Remove(uint16_t offset, uint16_t end) {
@@ -97,15 +128,22 @@ bool IniLineCache::Grow(uint32_t needed) {
 void IniLineCache::ClearIndex() {
   headersIndexed_ = 1;
   headerCount_ = 0;
-  ChainHeaders();
+  ClearChains();
+}
+
+// Every chain empty: all bytes 0xFF make every word kNoHeader.
+void IniLineCache::ClearChains() {
+  static_assert(kNoHeader == 0xFFFF, "a word of two 0xFF bytes");
+  memset(firstWithHash_, 0xFF, sizeof firstWithHash_);
+  memset(lastWithHash_, 0xFF, sizeof lastWithHash_);
 }
 
 // Puts the header at `position`, the last one chained so far, at the end of its hash's chain.
-void IniLineCache::ChainHeader(uint8_t position) {
+void IniLineCache::ChainHeader(uint16_t position) {
   const HeaderLine& header = headers_[position];
   if (header.nameLength == kNoName) return;  // names no section
   nextWithHash_[position] = kNoHeader;
-  uint8_t& last = lastWithHash_[header.nameHash];
+  uint16_t& last = lastWithHash_[header.nameHash];
   if (last == kNoHeader) {
     firstWithHash_[header.nameHash] = position;
   } else {
@@ -116,27 +154,33 @@ void IniLineCache::ChainHeader(uint8_t position) {
 
 // The chains made again from the index, after a header came or went before others.
 void IniLineCache::ChainHeaders() {
-  memset(firstWithHash_, kNoHeader, sizeof firstWithHash_);
-  memset(lastWithHash_, kNoHeader, sizeof lastWithHash_);
-  for (uint8_t i = 0; i < headerCount_; ++i) ChainHeader(i);
+  ClearChains();
+  for (uint16_t i = 0; i < headerCount_; ++i) ChainHeader(i);
 }
 
-// The position in the index of the first header at or behind `offset`. The search runs from the
-// last header back: most changes are at the end of the cache, where a load appends every line.
-uint8_t IniLineCache::FirstHeaderFrom(uint16_t offset) const {
-  uint8_t position = headerCount_;
-  while (position > 0 && headers_[position - 1].offset >= offset) --position;
-  return position;
+// The position in the index of the first header at or behind `offset`. Most changes are at the
+// end of the cache, where a load appends every line, so the last header is asked first; any
+// other offset is found by halving the index.
+uint16_t IniLineCache::FirstHeaderFrom(uint16_t offset) const {
+  if (headerCount_ == 0 || headers_[headerCount_ - 1].offset < offset) return headerCount_;
+  uint16_t low = 0;                            // every header before it lies before `offset`
+  uint16_t high = uint16_t(headerCount_ - 1);  // it lies at or behind `offset`
+  while (low < high) {
+    const uint16_t middle = uint16_t((low + high) / 2);
+    if (headers_[middle].offset < offset) {
+      low = uint16_t(middle + 1);
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 // The lines from `offset` on moved back by `size` bytes; a new header takes its place among them.
 void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, TextView line) {
   if (!headersIndexed_) return;
-  const uint8_t position = FirstHeaderFrom(offset);
-  for (uint8_t i = position; i < headerCount_; ++i) {
-    headers_[i].offset = uint16_t(headers_[i].offset + size);
-  }
-  if (line.length == 0 || line.chars[0] != kHeaderMark) return;
+  const uint16_t position = MoveHeadersFrom(offset, size);
+  if (!IsHeaderLine(line)) return;
   if (headerCount_ == kIndexedHeaders) {
     headersIndexed_ = 0;
     return;
@@ -157,17 +201,27 @@ void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, TextView line)
   }
 }
 
+// The headers at or behind `offset` moved back by `by` bytes (forward when the difference wraps
+// around); returns the position of the first of them.
+uint16_t IniLineCache::MoveHeadersFrom(uint16_t offset, uint16_t by) {
+  const uint16_t position = FirstHeaderFrom(offset);
+  for (uint16_t i = position; i < headerCount_; ++i) {
+    headers_[i].offset = uint16_t(headers_[i].offset + by);
+  }
+  return position;
+}
+
 // The headers from `offset` up to `end` are gone; those behind moved forward.
 void IniLineCache::IndexRemoval(uint16_t offset, uint16_t end) {
   if (!headersIndexed_) return;
-  const uint8_t first = FirstHeaderFrom(offset);
-  const uint8_t behind = FirstHeaderFrom(end);
+  const uint16_t first = FirstHeaderFrom(offset);
+  const uint16_t behind = FirstHeaderFrom(end);
   const uint16_t size = uint16_t(end - offset);
-  for (uint8_t i = behind; i < headerCount_; ++i) {
+  for (uint16_t i = behind; i < headerCount_; ++i) {
     headers_[first + i - behind] = HeaderLine{uint16_t(headers_[i].offset - size),
                                               headers_[i].nameLength, headers_[i].nameHash};
   }
-  headerCount_ = uint8_t(headerCount_ - (behind - first));
+  headerCount_ = uint16_t(headerCount_ - (behind - first));
   if (behind != first) ChainHeaders();
 }
 

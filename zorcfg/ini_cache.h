@@ -34,9 +34,11 @@ class IniLineCache {
   uint32_t Changes() const { return changes_; }
   // The offsets of the header lines (those that begin with kHeaderMark), in file order, kept
   // while there are at most kIndexedHeaders of them: a section lookup then reads the headers
-  // only. Once a cache holds more, the index stays off until the cache is opened again.
+  // only. Once a cache holds more, the index stays off until the cache is opened again. The
+  // limit lies beyond what a library of a few hundred definitions needs, and costs the data
+  // segment 6 bytes a header.
   static constexpr char kHeaderMark = '[';
-  static constexpr uint8_t kIndexedHeaders = 255;
+  static constexpr uint16_t kIndexedHeaders = 2048;
   // A header line of the index: its offset, the length of its name, the text between the "["
   // and the first "]" (kNoName when it has no "]"), and NameHash of the name, which tell most
   // lookups that it is not the header they seek without reading it.
@@ -47,17 +49,17 @@ class IniLineCache {
     uint8_t nameHash;
   };
   // A byte worked out from a name's characters, the same for names that differ only in the
-  // letter case of a to z.
+  // letter case of a to z (and for some others: a lookup compares the names it finds).
   static uint8_t NameHash(TextView name);
   bool HeadersIndexed() const { return headersIndexed_ != 0; }
-  uint8_t HeaderCount() const { return headerCount_; }
-  const HeaderLine& Header(uint8_t position) const { return headers_[position]; }
+  uint16_t HeaderCount() const { return headerCount_; }
+  const HeaderLine& Header(uint16_t position) const { return headers_[position]; }
   // The indexed headers that have a name ("]") are chained by NameHash in file order, so that a
   // section lookup looks at the few that may name it: the position of the first with `hash`,
   // and of the one after `position` with its hash; kNoHeader when there is none.
-  static constexpr uint8_t kNoHeader = 0xFF;
-  uint8_t FirstWithHash(uint8_t hash) const { return firstWithHash_[hash]; }
-  uint8_t NextWithHash(uint8_t position) const { return nextWithHash_[position]; }
+  static constexpr uint16_t kNoHeader = 0xFFFF;
+  uint16_t FirstWithHash(uint8_t hash) const { return firstWithHash_[hash]; }
+  uint16_t NextWithHash(uint16_t position) const { return nextWithHash_[position]; }
 
   // Copies the first `count` characters of the line at `offset`, which has at least that many,
   // into `start`: a lookup reads what decides whether a line is the one sought, not all of it.
@@ -67,14 +69,22 @@ class IniLineCache {
   // Inserts `text` (cut to 255 characters) as a line at `offset`, moving the lines from there on
   // behind it; false, with the cache unchanged, when the cache cannot grow that far.
   bool Insert(uint16_t offset, TextView text);
+  // Replaces the line at `offset`, whose text is `old`, by `text` (cut to 255 characters), moving
+  // the lines behind it once; false, with the cache unchanged, when the cache cannot grow to
+  // hold both lines.
+  bool Replace(uint16_t offset, TextView old, TextView text);
   // Removes the lines from `offset` up to `end`.
   void Remove(uint16_t offset, uint16_t end);
 
  private:
   bool Grow(uint32_t needed);
-  uint8_t FirstHeaderFrom(uint16_t offset) const;
-  void ChainHeader(uint8_t position);
+  static bool IsHeaderLine(TextView line);
+  void Put(uint16_t offset, TextView line);
+  uint16_t FirstHeaderFrom(uint16_t offset) const;
+  uint16_t MoveHeadersFrom(uint16_t offset, uint16_t by);
+  void ChainHeader(uint16_t position);
   void ChainHeaders();
+  void ClearChains();
   void IndexInsertion(uint16_t offset, uint16_t size, TextView line);
   void IndexRemoval(uint16_t offset, uint16_t end);
   void ClearIndex();
@@ -85,11 +95,11 @@ class IniLineCache {
   uint16_t used_ = 0;      // bytes of lines, from the block's start
   uint32_t changes_ = 0;
   uint8_t headersIndexed_ = 1;
-  uint8_t headerCount_ = 0;
+  uint16_t headerCount_ = 0;
   HeaderLine headers_[kIndexedHeaders] = {};
-  uint8_t firstWithHash_[256] = {};
-  uint8_t lastWithHash_[256] = {};
-  uint8_t nextWithHash_[kIndexedHeaders] = {};
+  uint16_t firstWithHash_[256] = {};
+  uint16_t lastWithHash_[256] = {};
+  uint16_t nextWithHash_[kIndexedHeaders] = {};
 };
 
 // The lines of a range of the cache one after the other, copied out a block at a time: a scan
