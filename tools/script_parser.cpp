@@ -82,10 +82,15 @@ static_assert(LowerAscii('A') == 'a' && LowerAscii('Z') == 'z' && LowerAscii('@'
 static_assert(BlankBit(' ') == 1 && BlankBit('\t') == 1 && BlankBit('\r') == 0 &&
               BlankBit('\0') == 0 && BlankBit('\xA0') == 0);
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = LowerAscii(c);
-  return lower;
+// "unknown command 'name'" with the name in lower case, put together in one string.
+std::string UnknownCommand(std::string_view command) {
+  constexpr std::string_view kBefore = "unknown command '";
+  std::string what;
+  what.reserve(kBefore.size() + command.size() + 1);
+  what.append(kBefore);
+  for (const char c : command) what += LowerAscii(c);
+  what += '\'';
+  return what;
 }
 
 // Whether `text` is `name` in any letter case. The loops here and below walk pointers and
@@ -391,7 +396,7 @@ class Parser {
     const std::string_view rest = Trimmed(blank, end);
     const KnownCommand* const known = CommandNamed(word);
     if (known == nullptr) {
-      return Fail(number, "unknown command '" + Lower(std::string_view(text.data(), blank)) + "'");
+      return Fail(number, UnknownCommand(std::string_view(text.data(), blank)));
     }
     if (known->isEnd) return TakeEnd(number, rest);
     // The step is made in its place; a bad line discards the whole script with it.
@@ -461,10 +466,16 @@ class Parser {
   std::string_view Unescaped(std::string_view quoted, size_t lineSize) {
     unescaped_.reserve(lineSize);
     const size_t first = unescaped_.size();
-    for (size_t i = 0; i < quoted.size(); ++i) {
-      if (quoted[i] == '\\' && i + 1 < quoted.size()) ++i;
-      unescaped_ += quoted[i];
+    // The characters between escapes go in as blocks, each escaped one on its own.
+    const char* from = quoted.data();
+    const char* const end = from + quoted.size();
+    for (const char* at = from; at != end; ++at) {
+      if (*at == '\\' && at + 1 != end) {
+        unescaped_.append(from, at);
+        from = ++at;
+      }
     }
+    unescaped_.append(from, end);
     return std::string_view(unescaped_).substr(first);
   }
 
