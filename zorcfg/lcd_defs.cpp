@@ -272,16 +272,23 @@ uint8_t OptionOfSize(const std::array<OptionValue, N>& values, int16_t columns, 
   return fallback;
 }
 
-template <size_t N>
-void StartChoice(SettingsField& field, const char* label, const char* help,
+// A literal's text, its length given by its type: no count when the form is started.
+template <size_t Size>
+constexpr TextView Literal(const char (&text)[Size]) {
+  return TextView{text, uint16_t(Size - 1)};
+}
+
+template <size_t Label, size_t Help, size_t N>
+void StartChoice(SettingsField& field, const char (&label)[Label], const char (&help)[Help],
                  const std::array<FieldOption, N>& options, uint8_t selection) {
-  StartChoiceField(field, View(label), View(help), options.data(), uint8_t(N));
+  StartChoiceField(field, Literal(label), Literal(help), options.data(), uint8_t(N));
   field.selection = selection;
 }
 
-void StartHex(SettingsField& field, const char* label, uint8_t digits, const char* initial,
-              const char* help) {
-  StartHexField(field, View(label), View(help), digits, View(initial));
+template <size_t Label, size_t Initial, size_t Help>
+void StartHex(SettingsField& field, const char (&label)[Label], uint8_t digits,
+              const char (&initial)[Initial], const char (&help)[Help]) {
+  StartHexField(field, Literal(label), Literal(help), digits, Literal(initial));
 }
 
 }  // namespace
