@@ -60,8 +60,9 @@ bool TextFile::TextEof() {
   return ended_ != 0;
 }
 
+// A buffered byte is handed out at once: the end is only ever reached with none left.
 bool TextFile::TextReadChar(char& c) {
-  if (TextEof()) return false;
+  if (next_ == filled_ && TextEof()) return false;
   c = char(buffer_[next_++]);
   return true;
 }
