@@ -139,7 +139,7 @@ uint8_t Panels::PanelRowCount() const {
 // A file that exists but does not open, or whose reading fails part way, shows the text read
 // before the failure: the reader reports a failure as the end of the file.
 void Panels::ReadPanelFile(TextFile& file, bool reflow) {
-  Layout layout{0, reflow, false, false};
+  Layout layout{0, PanelRowWidth(), reflow, false, false};
   char c;
   while (PanelLength < kPanelCapacity && file.TextReadChar(c)) LayOutCharacter(file, c, layout);
 }
@@ -158,11 +158,13 @@ void Panels::LayOutCharacter(TextFile& file, char c, Layout& layout) {
   }
   // Only a row's first cell (where a word may move to the next row) and its second (where a
   // space before it gives way) have rules of their own; a word that moved ends elsewhere.
-  const uint16_t column = uint16_t(n % PanelRowWidth());
-  if (column == 1) {
-    WrapWord(layout);
-  } else if (column == 2) {
-    DropLeadingSpace(layout);
+  const uint16_t column = uint16_t(n % layout.width);
+  if (uint16_t(column - 1) < 2) {  // column 1 or 2, with one comparison for the other cells
+    if (column == 1) {
+      WrapWord(layout);
+    } else {
+      DropLeadingSpace(layout);
+    }
   }
   PanelLength = n;
 }
@@ -195,8 +197,8 @@ void Panels::ReflowLineFeed(Layout& layout) {
     layout.blank = true;
     return;
   }
-  const uint16_t lineEnd = uint16_t(layout.n + PanelRowWidth());
-  PutSpaces(layout.n, PanelRowWidth());
+  const uint16_t lineEnd = uint16_t(layout.n + layout.width);
+  PutSpaces(layout.n, layout.width);
   if (lineEnd > kPanelCapacity) {
     layout.n = kPanelCapacity;
     return;
@@ -209,7 +211,7 @@ void Panels::ReflowLineFeed(Layout& layout) {
 // when the line before filled its row exactly (no empty row after it); otherwise it leaves an
 // empty row.
 void Panels::EndLine(Layout& layout) {
-  const uint8_t width = PanelRowWidth();
+  const uint8_t width = layout.width;
   uint16_t& n = layout.n;
   if (n % width == 1) {
     if (!layout.wrapped && !SpaceBefore(n)) {
@@ -219,7 +221,9 @@ void Panels::EndLine(Layout& layout) {
       ++n;  // may pass the last cell by one; nothing is written there
     }
   }
-  const uint16_t nextRow = n % width == 1 ? n : uint16_t(RowEnd(n) + 1);
+  // The spaces end with the row that holds cell n, unless n starts a row (a last cell is column 0).
+  const uint16_t column = uint16_t(n % width);
+  const uint16_t nextRow = column == 1 ? n : uint16_t(n + (column == 0 ? 1 : width - column + 1));
   const uint16_t stop = nextRow < kPanelCapacity ? nextRow : kPanelCapacity;
   if (n < stop) {
     PutSpaces(n, uint16_t(stop - n));
@@ -233,7 +237,7 @@ void Panels::EndLine(Layout& layout) {
 // second cell.
 void Panels::WrapWord(Layout& layout) {
   const uint16_t n = layout.n;
-  const uint8_t width = PanelRowWidth();
+  const uint8_t width = layout.width;
   if (n <= 1 || Cell(n) == kSpace || layout.wrapped || Cell(uint16_t(n - 1)) == kSpace) return;
   const char* const secondCell = &Cell(uint16_t(n - width + 1));
   const char* p = &Cell(uint16_t(n - 1));
@@ -253,12 +257,6 @@ void Panels::MoveWordToRowStart(Layout& layout, uint16_t from) {
   const uint16_t end = uint16_t(n + count);
   if (end <= kPanelCapacity) Cell(end) = overrun;
   layout.n = end <= kPanelCapacity ? end : kPanelCapacity;
-}
-
-uint16_t Panels::RowEnd(uint16_t n) const {
-  const uint8_t width = PanelRowWidth();
-  const uint16_t column = n % width;  // 0 for the last cell of a row
-  return column == 0 ? n : uint16_t(n + width - column);
 }
 
 // At a row's second cell: a space in the first cell gives way to the character after it.

@@ -77,15 +77,14 @@ class Panels {
  private:
   // The state of laying out one file.
   struct Layout {
-    uint16_t n;  // the cell being laid out
+    uint16_t n;     // the cell being laid out
+    uint8_t width;  // PanelRowWidth()
     bool reflow;
     bool blank;    // the previous line feed has already become a space
     bool wrapped;  // a line ended exactly at a row end; its line feed was dropped
   };
 
   char& Cell(uint16_t n) { return PanelText[n - 1]; }
-  // The last cell of the row that holds cell `n` (which may lie beyond the last cell).
-  uint16_t RowEnd(uint16_t n) const;
   bool SpaceBefore(uint16_t n) const { return n == 1 || PanelCell(uint16_t(n - 1)) == ' '; }
   PanelPath FileInMediaDirectory(TextView name) const;
   void SetPanelMessage(PanelKind kind);
