@@ -3,6 +3,7 @@
 // exception.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <istream>
@@ -25,6 +26,37 @@ struct Token {
 };
 
 using Arguments = std::span<const Token>;
+
+// The words of the line being read. The first kWordsInPlace stand in the list itself, so that
+// reading a script takes no heap block for them; a longer line's words all move to the heap.
+class Words {
+ public:
+  void Clear() {
+    count_ = 0;
+    more_.clear();
+  }
+
+  void Add(const Token& token) {
+    if (count_ < kWordsInPlace) {
+      inPlace_[count_++] = token;
+      return;
+    }
+    if (more_.empty()) more_.assign(inPlace_, inPlace_ + kWordsInPlace);
+    more_.push_back(token);
+    ++count_;
+  }
+
+  Arguments All() const {
+    return count_ <= kWordsInPlace ? Arguments(inPlace_, count_) : Arguments(more_);
+  }
+
+ private:
+  static constexpr size_t kWordsInPlace = 16;
+
+  Token inPlace_[kWordsInPlace];
+  size_t count_ = 0;
+  std::vector<Token> more_;
+};
 
 // What each character is to the parser. A character's kind is looked up in a table, one test a
 // character, instead of compared with each character of the kind.
@@ -211,21 +243,26 @@ constexpr CommandWord WordOfName(std::string_view name) {
   return word;
 }
 
-// The word of the command that starts `line`. The loop runs a fixed count, unrolled, and takes
-// each character through the tables, so that no character is tested on its own: the characters
-// past the first blank add nothing, and those past the end of the line read as blanks.
+// The word of the command that starts `line`. The loop runs a fixed count, unrolled, and folds
+// and tests each character with arithmetic, so that no character is compared on its own: the
+// characters past the first blank add nothing, and those past the end of the line read as
+// blanks.
 CommandWord CommandWordOf(std::string_view line) {
-  char span[kWordSpan];
-  std::memset(span, ' ', sizeof span);
-  std::memcpy(span, line.data(), std::min(line.size(), sizeof span));
+  // The characters are copied into two numbers, blanks where the line is shorter, and taken
+  // out of them in registers rather than read one by one.
+  constexpr uint64_t kBlanks = 0x2020202020202020u;  // eight ' '
+  uint64_t halves[2] = {kBlanks, kBlanks};
+  std::memcpy(halves, line.data(), std::min(line.size(), sizeof halves));
   CommandWord word;
   size_t inCommand = 1;  // 1 up to the first blank, 0 from there on
   size_t size = 0;
 #pragma GCC unroll 16
   for (size_t at = 0; at < kWordSpan; ++at) {
-    inCommand &= 1u ^ BlankBit(span[at]);
+    const size_t byte = std::endian::native == std::endian::little ? at % 8 : 7 - at % 8;
+    const char c = char(halves[at / 8] >> (8 * byte));
+    inCommand &= 1u ^ BlankBit(c);
     size += inCommand;
-    Put(word, at, uint8_t(uint8_t(LowerAscii(span[at])) * inCommand));
+    Put(word, at, uint8_t(uint8_t(LowerAscii(c)) * inCommand));
   }
   PutSize(word, size);
   return word;
@@ -328,9 +365,6 @@ std::vector<int> ListeningPorts(const LineBindings& bindings) {
   return ports;
 }
 
-// The words a parser makes room for before it reads the first line.
-constexpr size_t kWordsAtFirst = 16;
-
 // The most steps `text` can make: its lines that are not empty.
 size_t LinesWithText(std::string_view text) {
   size_t count = 0;
@@ -345,10 +379,7 @@ size_t LinesWithText(std::string_view text) {
 
 class Parser {
  public:
-  // Room for the words of a long line at once, instead of growing word by word.
-  explicit Parser(const LineBindings& bindings) : bindings_(bindings) {
-    tokens_.reserve(kWordsAtFirst);
-  }
+  explicit Parser(const LineBindings& bindings) : bindings_(bindings) {}
 
   ParsedScript Parse(std::string_view text) {
     // Room for a step a line at once: no step is moved while the script grows, and the steps
@@ -405,7 +436,7 @@ class Parser {
     step.line = number;
     if (step.kind == Step::kRun || step.kind == Step::kStart || step.kind == Step::kEcho) {
       if (!TakeCommandLine(step, rest)) return false;
-    } else if (!Tokenize(rest, number) || !(this->*HandlerOf(step.kind))(step, tokens_)) {
+    } else if (!Tokenize(rest, number) || !(this->*HandlerOf(step.kind))(step, words_.All())) {
       return false;
     }
     if (step.kind == Step::kStart) open_ = steps_.size() - 1;
@@ -426,9 +457,9 @@ class Parser {
   }
 
   // Words split at blanks, up to a # that starts a word; "a quoted text" is one word, in which \"
-  // and \\ stand for " and \. The words are left in tokens_.
+  // and \\ stand for " and \. The words are left in words_.
   bool Tokenize(std::string_view line, int number) {
-    tokens_.clear();
+    words_.Clear();
     unescaped_.clear();
     const char* const end = line.data() + line.size();
     const char* at = line.data();
@@ -448,14 +479,14 @@ class Parser {
         }
         if (at == end) return Fail(number, "a quoted text has no closing \"");
         const std::string_view inside(first, at);
-        tokens_.push_back({escapes ? Unescaped(inside, line.size()) : inside, true});
+        words_.Add({escapes ? Unescaped(inside, line.size()) : inside, true});
         ++at;
       } else if (*at == '#') {
         break;  // a comment to the end of the line
       } else {
         const char* const first = at;
         while (at != end && !Is(*at, kEndsWord)) ++at;
-        tokens_.push_back({std::string_view(first, at), false});
+        words_.Add({std::string_view(first, at), false});
       }
     }
     return true;
@@ -780,11 +811,11 @@ class Parser {
   }
 
   const LineBindings& bindings_;
-  Script steps_;               // the script so far, and the steps of the open run after its start
-  size_t open_ = kNoRun;       // where the 'start' is whose run the lines go into, until its 'end'
-  ScriptFault fault_;          // the bad line, once one is found
-  std::vector<Token> tokens_;  // the words of the line being read
-  std::string unescaped_;      // the quoted texts of the line that had escapes
+  Script steps_;           // the script so far, and the steps of the open run after its start
+  size_t open_ = kNoRun;   // where the 'start' is whose run the lines go into, until its 'end'
+  ScriptFault fault_;      // the bad line, once one is found
+  Words words_;            // the words of the line being read
+  std::string unescaped_;  // the quoted texts of the line that had escapes
   std::optional<std::vector<int>> lcdPorts_, gamepadPorts_, switchBoxPorts_, listeningPorts_;
 };
 
