@@ -1,7 +1,7 @@
 // The configuration program's INI engine: naming, loading, lookups, changes and the save.
 #include "zorcfg/ini.h"
 
-#include <cstring>  // memcmp, memcpy
+#include <cstring>  // memcmp, memcpy, memset
 
 #include "common/files.h"      // TextFile
 #include "common/find_char.h"  // FindChar
@@ -353,9 +353,18 @@ struct NumberedKeys {
   uint8_t count;
 };
 
+// The sought keys measured once for every line they are sought in, and chained, in the order of
+// their positions, by the low five bits of their first character: keys that are the same in any
+// letter case start with characters that differ in bit 5 at most, so a line's key is compared
+// only with the keys of its chain.
 struct NamedKeys {
-  TextView keys[IniEngine::kMaxKeysInOnePass];  // measured once for every line they are sought in
-  uint8_t count;
+  static constexpr uint8_t kBuckets = 32;
+  static constexpr uint8_t kNone = 0xFF;
+  static uint8_t BucketOf(TextView key) { return uint8_t(key.chars[0]) & (kBuckets - 1); }
+
+  TextView keys[IniEngine::kMaxKeysInOnePass];
+  uint8_t firstInBucket[kBuckets];
+  uint8_t nextInBucket[IniEngine::kMaxKeysInOnePass];
 };
 
 }  // namespace
@@ -374,21 +383,29 @@ void IniEngine::ReadNumberedKeys(TextView file, TextView section, TextView prefi
 void IniEngine::IniReadKeys(TextView file, TextView section, const char* const* keys, uint8_t count,
                             void* entries, TakeValue take) {
   NamedKeys sought;
-  sought.count = count < kMaxKeysInOnePass ? count : kMaxKeysInOnePass;
+  memset(sought.firstInBucket, NamedKeys::kNone, sizeof sought.firstInBucket);
+  const uint8_t soughtCount = count < kMaxKeysInOnePass ? count : kMaxKeysInOnePass;
   uint32_t longest = 0;
-  for (uint8_t i = 0; i < sought.count; ++i) {
-    sought.keys[i] = View(keys[i]);
-    if (sought.keys[i].length > longest) longest = sought.keys[i].length;
+  // From the last key to the first, so that each chain runs in the order of the positions; an
+  // empty key answers for no line and joins no chain.
+  for (uint8_t i = soughtCount; i-- > 0;) {
+    const TextView key = View(keys[i]);
+    sought.keys[i] = key;
+    if (key.length > longest) longest = key.length;
+    if (key.length == 0) continue;
+    uint8_t& first = sought.firstInBucket[NamedKeys::BucketOf(key)];
+    sought.nextInBucket[i] = first;
+    first = i;
   }
   const KeyPicker picker{[](const void* named, TextView key) {
+                           if (key.length == 0) return uint8_t(0);
                            const NamedKeys& list = *static_cast<const NamedKeys*>(named);
-                           for (uint8_t i = 0; i < list.count; ++i) {
-                             // The length and the first letter rule out most keys before the
-                             // whole key is compared.
+                           for (uint8_t i = list.firstInBucket[NamedKeys::BucketOf(key)];
+                                i != NamedKeys::kNone; i = list.nextInBucket[i]) {
                              const TextView wanted = list.keys[i];
-                             if (wanted.length == 0 || wanted.length != key.length) continue;
-                             if (UpperChar(wanted.chars[0]) != UpperChar(key.chars[0])) continue;
-                             if (SameIgnoringCase(key, wanted)) return uint8_t(i + 1);
+                             if (wanted.length == key.length && SameIgnoringCase(key, wanted)) {
+                               return uint8_t(i + 1);
+                             }
                            }
                            return uint8_t(0);
                          },

@@ -632,6 +632,22 @@ TEST_F(IniTest, NumberedKeysReadInOnePassAsEachKeyReads) {
   for (const BoundedString<25>& name : names) EXPECT_TRUE(name.Empty());
 }
 
+// A key sought twice, in two letter cases, is taken at its first position only, and keys whose
+// first characters differ in more than the letter case ("!", "A", "a" share their low bits) are
+// told apart.
+TEST_F(IniTest, AKeySoughtTwiceInOnePassIsTakenAtItsFirstPosition) {
+  Drive().Put("ZOR.INI", Crlf({"[S]", "A=letter", "!=mark", "a2=second"}));
+  const char* const keys[] = {"!", "a", "A", "A2", "a2", "1"};
+  std::vector<std::string> values(6, "<none>");
+  Ini().IniReadKeys(View("ZOR"), View("S"), keys, 6, &values,
+                    [](void* entries, uint8_t position, TextView value) {
+                      (*static_cast<std::vector<std::string>*>(entries))[position - 1] =
+                          std::string(value.chars, value.length);
+                    });
+  EXPECT_EQ(values,
+            (std::vector<std::string>{"mark", "letter", "<none>", "second", "<none>", "<none>"}));
+}
+
 // Keys read in one pass give what each key's own read gives: the first line of the key in any
 // letter case, and nothing for a key that is only the start of a longer one or written after a
 // ";".
