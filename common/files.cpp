@@ -84,9 +84,11 @@ void TextFile::TextReadLine(Line& line) {
     memcpy(line.cells + line.length, start, kept);
     line.length = uint8_t(line.length + kept);
     next_ = uint8_t(next_ + run);
-    // A carriage return is dropped; the line feed ends the line, and most often follows it.
-    if (next_ < filled_ && buffer_[next_] == '\r') ++next_;
-    if (next_ < filled_ && buffer_[next_] == '\n') {
+    // A carriage return is dropped. The line ends when its line feed comes next: the run stopped
+    // at it, or at a carriage return right before it (most often). The searches tell where both
+    // are, so the buffer is not read again.
+    if (carriageReturn != nullptr) ++next_;
+    if (lineFeed != nullptr && run + 1 >= beforeLineFeed) {
       ++next_;
       return;
     }
