@@ -51,6 +51,17 @@ class IniTest : public ::testing::Test {
                                 sim::ViewOf(value));
   }
   int16_t Save(const char* file) { return Write(file, kNill, kNill, kNill); }
+  // What a one-pass read of `keys` in `section` of ZOR gives each: "<none>" for a key not taken.
+  template <size_t N>
+  std::vector<std::string> ReadKeys(const char* section, const char* const (&keys)[N]) {
+    std::vector<std::string> values(N, "<none>");
+    Ini().IniReadKeys(View("ZOR"), View(section), keys, uint8_t(N), &values,
+                      [](void* entries, uint8_t position, TextView value) {
+                        (*static_cast<std::vector<std::string>*>(entries))[position - 1] =
+                            std::string(value.chars, value.length);
+                      });
+    return values;
+  }
   // The file's bytes, or "<none>" when it is not on C:.
   std::string File(const char* name) {
     std::string content;
@@ -638,13 +649,7 @@ TEST_F(IniTest, NumberedKeysReadInOnePassAsEachKeyReads) {
 TEST_F(IniTest, AKeySoughtTwiceInOnePassIsTakenAtItsFirstPosition) {
   Drive().Put("ZOR.INI", Crlf({"[S]", "A=letter", "!=mark", "a2=second"}));
   const char* const keys[] = {"!", "a", "A", "A2", "a2", "1"};
-  std::vector<std::string> values(6, "<none>");
-  Ini().IniReadKeys(View("ZOR"), View("S"), keys, 6, &values,
-                    [](void* entries, uint8_t position, TextView value) {
-                      (*static_cast<std::vector<std::string>*>(entries))[position - 1] =
-                          std::string(value.chars, value.length);
-                    });
-  EXPECT_EQ(values,
+  EXPECT_EQ(ReadKeys("S", keys),
             (std::vector<std::string>{"mark", "letter", "<none>", "second", "<none>", "<none>"}));
 }
 
@@ -656,12 +661,7 @@ TEST_F(IniTest, NamedKeysReadInOnePassAsEachKeyReads) {
                                "STARTX=repeat", ";STARTY=comment", "STARTY", "STOP =blank",
                                "X=", "Y=two=signs", "[B]", "STOP=other section"}));
   const char* const keys[] = {"STARTX", "STARTY", "STOP", "X", "Y", "Z"};
-  std::vector<std::string> values(6, "<none>");
-  Ini().IniReadKeys(View("ZOR"), View("gamepad"), keys, 6, &values,
-                    [](void* entries, uint8_t position, TextView value) {
-                      (*static_cast<std::vector<std::string>*>(entries))[position - 1] =
-                          std::string(value.chars, value.length);
-                    });
+  const std::vector<std::string> values = ReadKeys("gamepad", keys);
   EXPECT_EQ(values, (std::vector<std::string>{"lower case", "<none>", "<none>", "", "two=signs",
                                               "<none>"}));
   for (int i = 0; i < 6; ++i) {
