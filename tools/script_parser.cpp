@@ -119,9 +119,9 @@ std::string UnknownCommand(std::string_view command) {
   constexpr std::string_view kBefore = "unknown command '";
   std::string what;
   what.reserve(kBefore.size() + command.size() + 1);
-  what.append(kBefore);
-  for (const char c : command) what += LowerAscii(c);
-  what += '\'';
+  what.append(kBefore).append(command).append(1, '\'');
+  char* const end = what.data() + what.size() - 1;
+  for (char* c = what.data() + kBefore.size(); c != end; ++c) *c = LowerAscii(*c);
   return what;
 }
 
