@@ -35,10 +35,10 @@ class IniLineCache {
   // The offsets of the header lines (those that begin with kHeaderMark), in file order, kept
   // while there are at most kIndexedHeaders of them: a section lookup then reads the headers
   // only. Once a cache holds more, the index stays off until the cache is opened again. The
-  // limit lies beyond what a library of a few hundred definitions needs, and costs the data
-  // segment 6 bytes a header.
+  // limit holds a library of a few hundred definitions; each header costs the data segment 6
+  // bytes, which the screens' heap shares.
   static constexpr char kHeaderMark = '[';
-  static constexpr uint16_t kIndexedHeaders = 2048;
+  static constexpr uint16_t kIndexedHeaders = 255;
   // A header line of the index: its offset, the length of its name, the text between the "["
   // and the first "]" (kNoName when it has no "]"), and NameHash of the name, which tell most
   // lookups that it is not the header they seek without reading it.
