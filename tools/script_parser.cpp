@@ -68,15 +68,14 @@ enum CharacterKind : uint8_t {
   kInQuotes = 16,  // '"' and '\': what ends or escapes within a quoted text
 };
 
-// An entry for each value of a character, indexed directly: no call and no bounds check stand
-// between a character and its entry.
-template <typename Entry>
-struct ByCharacter {
-  Entry of[256];
+// The kinds of each value of a character, indexed directly: no call and no bounds check stand
+// between a character and its kinds.
+struct CharacterKinds {
+  uint8_t of[256];
 };
 
-constexpr ByCharacter<uint8_t> kKinds = [] {
-  ByCharacter<uint8_t> kinds{};
+constexpr CharacterKinds kKinds = [] {
+  CharacterKinds kinds{};
   for (const char c : {' ', '\t'}) kinds.of[uint8_t(c)] |= kBlank | kTrimmed | kEndsWord;
   kinds.of[uint8_t('\r')] |= kTrimmed;
   for (char c = '\t'; c <= '\r'; ++c) kinds.of[uint8_t(c)] |= kSpace;
