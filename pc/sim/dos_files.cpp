@@ -30,9 +30,9 @@ DosFiles::~DosFiles() {
 }
 
 // A program names the same few files again and again (a fuzz target's unit puts, looks at and
-// opens its files for every input): while no entry changes, a name leads where it led before,
-// and is not walked again. A name that did not lead to a place is walked again when directories
-// may be made on its way.
+// opens its files for every input, and a save makes, removes and renames them): a name leads
+// where it led before, kept up to date as files come and go, and is not walked again. A name
+// that did not lead to a place is walked again when directories may be made on its way.
 DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) const {
   if (!remembers_) return Walk(name, makeDirectories);
   for (size_t i = 0; i < remembered_; ++i) {
@@ -74,7 +74,39 @@ DosFiles::Located DosFiles::Walk(std::string_view name, bool makeDirectories) co
     folder = &directory;
   }
   result.entry = storage_->Find(*folder, key.substr(start));
+  auto kept = attributes_.find(result.key);
+  if (kept != attributes_.end()) result.attributes = &kept->second;
   return result;
+}
+
+void DosFiles::FileChanged(const Located& file, Kind now) {
+  for (size_t i = 0; i < remembered_; ++i) {
+    Located& known = names_[i].where;
+    if (known.error == kDosOk && known.key == file.key) known.entry.kind = now;
+  }
+}
+
+void DosFiles::DriveEmptied() {
+  size_t kept = 0;
+  for (size_t i = 0; i < remembered_; ++i) {
+    Located& known = names_[i].where;
+    if (known.error == kDosOk && known.key.find('\\') != std::string::npos) continue;
+    known.entry.kind = Kind::kMissing;
+    if (kept != i) std::swap(names_[kept], names_[i]);
+    ++kept;
+  }
+  remembered_ = kept;
+  nextRemembered_ = kept % kRememberedNames;
+}
+
+uint8_t& DosFiles::AttributesFor(const Located& file) {
+  if (file.attributes != nullptr) return *file.attributes;
+  uint8_t& made = attributes_[file.key];
+  for (size_t i = 0; i < remembered_; ++i) {
+    Located& known = names_[i].where;
+    if (known.error == kDosOk && known.key == file.key) known.attributes = &made;
+  }
+  return made;
 }
 
 DosFiles::Located DosFiles::LocateForTest(std::string_view name, bool makeDirectories) const {
@@ -85,8 +117,7 @@ DosFiles::Located DosFiles::LocateForTest(std::string_view name, bool makeDirect
 }
 
 uint8_t DosFiles::AttributesOf(const Located& file) const {
-  auto it = attributes_.find(file.key);
-  const uint8_t kept = it == attributes_.end() ? 0 : it->second;
+  const uint8_t kept = file.attributes != nullptr ? *file.attributes : 0;
   return uint8_t(kept | (file.directory() ? kAttrDirectory : 0));
 }
 
@@ -115,8 +146,7 @@ void DosFiles::Succeeded(FileOp op) {
 }
 
 void DosFiles::ClearAttributes(const Located& file) {
-  auto it = attributes_.find(file.key);
-  if (it != attributes_.end()) it->second = 0;
+  if (file.attributes != nullptr) *file.attributes = 0;
 }
 
 uint16_t DosFiles::TakeHandle(const OpenFile& file) {
@@ -152,10 +182,10 @@ bool DosFiles::Create(TextView name, int owner, uint16_t& handle) {
   }
   if (OpenFileCount(owner) >= kOpenFilesPerRun) return Fail(kDosTooManyOpenFiles);
   const int created = storage_->Create(file.entry.place);
-  if (!file.exists()) EntriesChanged();
   if (created < 0) return Fail(kDosAccessDenied);
+  if (!file.exists()) FileChanged(file, Kind::kFile);
   // DOS marks a file it creates for backup.
-  attributes_[file.key] = kAttrArchive;
+  AttributesFor(file) = kAttrArchive;
   handle = TakeHandle(OpenFile{created, kOpenReadWrite, owner});
   Succeeded(FileOp::kCreate);
   return true;
@@ -224,7 +254,7 @@ bool DosFiles::Delete(TextView name) {
   if (!file.exists()) return Fail(kDosFileNotFound);
   if (file.directory() || ReadOnly(file)) return Fail(kDosAccessDenied);
   storage_->Remove(file.entry.place);
-  EntriesChanged();
+  FileChanged(file, Kind::kMissing);
   ClearAttributes(file);
   Succeeded(FileOp::kDelete);
   return true;
@@ -240,12 +270,9 @@ bool DosFiles::Rename(TextView from, TextView to) {
   if (target.error != kDosOk) return Fail(target.error);
   if (target.exists() || target.entry.blocked) return Fail(kDosAccessDenied);
   storage_->Rename(source.entry.place, target.entry.place);
-  EntriesChanged();
-  auto kept = attributes_.find(source.key);
-  if (kept != attributes_.end()) {
-    const uint8_t moved = std::exchange(kept->second, 0);
-    attributes_[target.key] = moved;  // may rehash the table: `kept` is not used again
-  }
+  FileChanged(source, Kind::kMissing);
+  FileChanged(target, Kind::kFile);
+  if (source.attributes != nullptr) AttributesFor(target) = std::exchange(*source.attributes, 0);
   Succeeded(FileOp::kRename);
   return true;
 }
@@ -281,8 +308,8 @@ void DosFiles::Put(std::string_view name, std::string_view content, uint8_t attr
     throw std::invalid_argument("a link or a special file holds the name: " + std::string(name));
   }
   storage_->Store(file.entry.place, content);
-  if (!file.exists()) EntriesChanged();
-  attributes_[file.key] = uint8_t(attributes & ~kAttrDirectory);
+  if (!file.exists()) FileChanged(file, Kind::kFile);
+  AttributesFor(file) = uint8_t(attributes & ~kAttrDirectory);
 }
 
 bool DosFiles::Get(std::string_view name, std::string& content) const {
@@ -311,14 +338,14 @@ void DosFiles::MakeDirectory(std::string_view name) {
 void DosFiles::SetAttributes(std::string_view name, uint8_t attributes) {
   const Located file = LocateForTest(name, false);
   if (!file.exists()) throw std::invalid_argument("no such file on C:: " + std::string(name));
-  attributes_[file.key] = uint8_t(attributes & ~kAttrDirectory);
+  AttributesFor(file) = uint8_t(attributes & ~kAttrDirectory);
 }
 
 void DosFiles::RemoveAll() {
   CloseEverything();
   for (auto& [name, attributes] : attributes_) attributes = 0;
   storage_->RemoveAll();
-  EntriesChanged();
+  DriveEmptied();
 }
 
 void DosFiles::PowerOn() {

@@ -97,9 +97,10 @@ class DosFiles {
  private:
   // Where a DOS name leads on the drive.
   struct Located {
-    uint16_t error = kDosOk;    // kDosPathNotFound: a bad name, a missing directory on the way
-    DriveStorage::Entry entry;  // the matching entry, or where a new one would go
-    std::string key;            // the DOS path in upper case ("SUB\ZOR.INI"), the attribute key
+    uint16_t error = kDosOk;        // kDosPathNotFound: a bad name, a missing directory on the way
+    DriveStorage::Entry entry;      // the matching entry, or where a new one would go
+    std::string key;                // the DOS path in upper case ("SUB\ZOR.INI"), the attribute key
+    uint8_t* attributes = nullptr;  // the key's entry in `attributes_`, while it has none: null
     bool exists() const { return entry.kind != DriveStorage::Kind::kMissing; }
     bool directory() const { return entry.kind == DriveStorage::Kind::kDirectory; }
   };
@@ -118,8 +119,17 @@ class DosFiles {
 
   Located Locate(std::string_view name, bool makeDirectories) const;
   Located Walk(std::string_view name, bool makeDirectories) const;
-  // Every entry made, removed or renamed calls it: the names remembered may lead elsewhere now.
+  // Every directory made calls it: the names remembered may lead elsewhere now.
   void EntriesChanged() const { remembered_ = 0; }
+  // A file made, removed or renamed at `file` calls it: the names remembered that lead to its
+  // key now find an entry of kind `now` there. Nothing else that a name leads to changes, since
+  // a file is never on the way to another entry.
+  void FileChanged(const Located& file, DriveStorage::Kind now);
+  // The drive emptied: a name in a directory no longer leads to a place, a name in the root
+  // leads to a missing entry.
+  void DriveEmptied();
+  // The attributes kept for `file`, made 0 if it had none (and remembered from then on).
+  uint8_t& AttributesFor(const Located& file);
   Located LocateForTest(std::string_view name, bool makeDirectories) const;
   uint8_t AttributesOf(const Located& entry) const;
   bool ReadOnly(const Located& entry) const { return AttributesOf(entry) & kAttrReadOnly; }
@@ -137,8 +147,10 @@ class DosFiles {
   std::unique_ptr<DriveStorage> storage_;
   // By DOS path ("SUB\ZOR.INI"); missing is 0. A file that goes leaves its entry at 0, so that
   // the next file of that name (a save's temporary file, a file put for each test input) finds
-  // it again and allocates nothing.
-  std::unordered_map<std::string, uint8_t, DosPathHash> attributes_;
+  // it again and allocates nothing. Entries are never erased, so a Located keeps the address
+  // of its key's entry, found by a lookup that does not change the drive (hence mutable), for
+  // the operations that write through it.
+  mutable std::unordered_map<std::string, uint8_t, DosPathHash> attributes_;
   // By handle from kFirstHandle; a closed slot is kept for the next open, so opening a file
   // allocates nothing once the table has grown to the most files open at once.
   std::vector<OpenFile> open_;

@@ -22,8 +22,7 @@ void MemoryDrive::MakeDirectory(const std::string& place) {
   nodes_[place] = Node{State::kDirectory, nullptr};
 }
 
-const MemoryDrive::Bytes& MemoryDrive::NewFile(const std::string& place) {
-  Node& node = nodes_[place];
+const MemoryDrive::Bytes& MemoryDrive::NewFile(Node& node) {
   if (node.state != State::kFile && (!node.bytes || node.bytes.use_count() > 1)) {
     node.bytes = std::make_shared<std::string>();  // the old bytes stay with their open files
   }
@@ -46,7 +45,7 @@ int MemoryDrive::Open(const std::string& place, uint8_t /*mode: DosFiles keeps t
 }
 
 int MemoryDrive::Create(const std::string& place) {
-  return AddOpenFile(NewFile(place));
+  return AddOpenFile(NewFile(nodes_[place]));
 }
 
 int32_t MemoryDrive::Read(int file, void* buffer, uint16_t count) {
@@ -96,7 +95,7 @@ void MemoryDrive::Store(const std::string& place, std::string_view content) {
   if (node.state == State::kFile) {
     node.bytes->assign(content);  // open files of the file read the new content, as on a host
   } else {
-    NewFile(place)->assign(content);
+    NewFile(node)->assign(content);
   }
 }
 

@@ -51,8 +51,8 @@ class MemoryDrive : public DriveStorage {
     size_t position = 0;
   };
 
-  // The file at `place` made or emptied, with bytes that no open file of an earlier one holds.
-  const Bytes& NewFile(const std::string& place);
+  // The file of `node` made or emptied, with bytes that no open file of an earlier one holds.
+  const Bytes& NewFile(Node& node);
   int AddOpenFile(Bytes bytes);
 
   const std::string root_;                                    // the root's place: ""

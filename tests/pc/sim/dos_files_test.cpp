@@ -539,6 +539,54 @@ TEST_P(DosFilesTest, TestSidePutsAndGetsFilesByDosName) {
   EXPECT_THROW(files_.MakeDirectory("MUSIC\\DISC1\\01.LYR"), std::invalid_argument);
 }
 
+// A name that was looked at, in every spelling, leads to what is there after a save's round
+// of creating, deleting and renaming, and after the drive is emptied, with that file's
+// attributes.
+TEST_P(DosFilesTest, NamesLookedAtBeforeAChangeSeeTheDriveAsItIsAfterIt) {
+  const std::vector<std::string> spellings = {"ZOR.INI", "c:\\zor.ini",  "ZOR.BAK",    "zor.bak",
+                                              "ZOR.TMP", "SUB\\ZOR.INI", "sub/zor.ini"};
+  auto lookAtAll = [&] {
+    for (const std::string& name : spellings) files_.Exists(name);
+  };
+  auto attributesOf = [&](const std::string& name) {
+    uint8_t attributes = 0;
+    return files_.Attributes(V(name), attributes) ? int(attributes) : -1;
+  };
+  files_.Put("ZOR.INI", "old", kAttrHidden);
+  files_.Put("ZOR.BAK", "older", kAttrReadOnly);
+  files_.Put("SUB\\ZOR.INI", "deep");
+  lookAtAll();
+  uint16_t handle = 0;
+  ASSERT_TRUE(files_.Create(V("zor.tmp"), 1, handle));
+  ASSERT_TRUE(files_.Write(handle, "new", 3));
+  ASSERT_TRUE(files_.Close(handle));
+  EXPECT_EQ(attributesOf("ZOR.TMP"), kAttrArchive);
+  EXPECT_FALSE(files_.Delete(V("zor.bak"))) << "read-only";
+  files_.SetAttributes("ZOR.BAK", 0);
+  lookAtAll();
+  ASSERT_TRUE(files_.Delete(V("c:\\zor.bak")));
+  EXPECT_FALSE(files_.Exists("ZOR.BAK"));
+  EXPECT_EQ(attributesOf("zor.bak"), -1);
+  ASSERT_TRUE(files_.Rename(V("ZOR.INI"), V("zor.bak")));
+  EXPECT_EQ(attributesOf("ZOR.BAK"), kAttrHidden);
+  EXPECT_EQ(attributesOf("c:\\zor.ini"), -1);
+  ASSERT_TRUE(files_.Rename(V("zor.tmp"), V("C:\\ZOR.INI")));
+  EXPECT_EQ(attributesOf("ZOR.INI"), kAttrArchive);
+  EXPECT_FALSE(files_.Exists("ZOR.TMP"));
+  std::string content;
+  ASSERT_TRUE(files_.Get("zor.ini", content));
+  EXPECT_EQ(content, "new");
+  ASSERT_TRUE(files_.Get("ZOR.BAK", content));
+  EXPECT_EQ(content, "old");
+  files_.RemoveAll();
+  for (const std::string& name : spellings) EXPECT_FALSE(files_.Exists(name)) << name;
+  files_.Put("ZOR.INI", "again");
+  EXPECT_EQ(attributesOf("c:\\zor.ini"), 0);
+  EXPECT_FALSE(files_.Exists("sub/zor.ini"));
+  EXPECT_FALSE(files_.Create(V("SUB\\ZOR.INI"), 1, handle));
+  EXPECT_EQ(files_.LastError(), kDosPathNotFound);
+}
+
 // Open files hold on to their file: they see what is written, emptied or put there by other
 // means, and keep reading a file that was renamed or deleted.
 TEST_P(DosFilesTest, OpenFilesShareTheirFileAndKeepItWhenItGoes) {
