@@ -74,21 +74,20 @@ void TextFile::TextReadLine(Line& line) {
   while (next_ < filled_ || !TextEof()) {
     const char* const start = reinterpret_cast<const char*>(buffer_ + next_);
     const uint8_t available = uint8_t(filled_ - next_);
-    const char* const lineFeed = FindChar(start, available, '\n');
-    const uint8_t beforeLineFeed = lineFeed != nullptr ? uint8_t(lineFeed - start) : available;
-    const char* const carriageReturn = FindChar(start, beforeLineFeed, '\r');
-    const uint8_t run =
-        carriageReturn != nullptr ? uint8_t(carriageReturn - start) : beforeLineFeed;
+    const char* const stop = FindEitherChar(start, available, '\r', '\n');
+    const uint8_t run = stop != nullptr ? uint8_t(stop - start) : available;
     const uint8_t room = uint8_t(kLineCapacity - line.length);
     const uint8_t kept = run < room ? run : room;  // the rest of a long line is dropped
     memcpy(line.cells + line.length, start, kept);
     line.length = uint8_t(line.length + kept);
     next_ = uint8_t(next_ + run);
-    // A carriage return is dropped. The line ends when its line feed comes next: the run stopped
-    // at it, or at a carriage return right before it (most often). The searches tell where both
-    // are, so the buffer is not read again.
-    if (carriageReturn != nullptr) ++next_;
-    if (lineFeed != nullptr && run + 1 >= beforeLineFeed) {
+    if (stop == nullptr) continue;
+    // The line ends at its line feed; a carriage return is dropped, and one right before the
+    // line feed (most often) ends the line with it. A carriage return at the end of the buffer
+    // is followed by whatever the next refill brings.
+    ++next_;
+    if (*stop == '\n') return;
+    if (next_ < filled_ && buffer_[next_] == '\n') {
       ++next_;
       return;
     }

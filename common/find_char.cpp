@@ -8,3 +8,10 @@ const char* FindChar(const char* from, uint16_t count, char c) {
   }
   return nullptr;
 }
+
+const char* FindEitherChar(const char* from, uint16_t count, char a, char b) {
+  for (const char* const end = from + count; from != end; ++from) {
+    if (*from == a || *from == b) return from;
+  }
+  return nullptr;
+}
