@@ -151,7 +151,7 @@ void IniEngine::ReadLines(TextView name) {
   TextFile::Line line;
   while (!text.TextEof()) {
     text.TextReadLine(line);
-    if (!line.Empty() && !cache_.Insert(cache_.End(), line.View())) {
+    if (!line.Empty() && !cache_.Append(line.View())) {
       problem_ = IniProblem::kTooLarge;
       break;
     }
@@ -413,8 +413,9 @@ void IniEngine::IniReadKeys(TextView file, TextView section, const char* const* 
   TakeFirstLines(file, section, picker, entries, take);
 }
 
+// Either way the result is assigned: its cells behind its length are not cleared first.
 IniText IniEngine::IniReadString(TextView file, TextView section, TextView key, TextView fallback) {
-  IniText result{};
+  IniText result;
   if (!ReadValue(file, section, key, result)) result.Assign(fallback);
   return result;
 }
@@ -447,7 +448,7 @@ uint16_t IniEngine::IniReadWord(TextView file, TextView section, TextView key, u
 // ---- Changes ----
 
 void IniEngine::SetKey(TextView section, TextView key, TextView value) {
-  IniText line{};
+  IniText line;
   line.Assign(key);
   line.Append('=');
   line.Append(value);
@@ -466,7 +467,7 @@ void IniEngine::SetKey(TextView section, TextView key, TextView value) {
   header.Append(kHeaderChar);
   header.Append(section);
   header.Append(']');
-  if (cache_.Insert(cache_.End(), header.View())) cache_.Insert(cache_.End(), line.View());
+  if (cache_.Append(header.View())) cache_.Append(line.View());
 }
 
 void IniEngine::DeleteKey(TextView section, TextView key) {

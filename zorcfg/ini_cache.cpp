@@ -54,16 +54,38 @@ uint8_t IniLineCache::NameHash(TextView name) {
   return hash;
 }
 
+// The first 255 characters of `text`: as much as a line holds.
+TextView IniLineCache::CutLine(TextView text) {
+  return TextView{text.chars,
+                  text.length < IniText::kCapacity ? text.length : uint16_t(IniText::kCapacity)};
+}
+
+// Room for `size` more bytes of lines; false, with the cache unchanged, when it cannot grow.
+bool IniLineCache::MakeRoom(uint16_t size) {
+  const uint32_t needed = uint32_t(used_) + size;
+  return needed <= capacity_ || Grow(needed);
+}
+
 bool IniLineCache::Insert(uint16_t offset, TextView text) {
-  const uint8_t length =
-      text.length < IniText::kCapacity ? uint8_t(text.length) : IniText::kCapacity;
-  const uint16_t size = uint16_t(1 + length);
-  if (uint32_t(used_) + size > capacity_ && !Grow(uint32_t(used_) + size)) return false;
+  const TextView line = CutLine(text);
+  const uint16_t size = uint16_t(1 + line.length);
+  if (!MakeRoom(size)) return false;
   ++changes_;
   if (offset < used_) PcMoveFar(At(uint16_t(offset + size)), At(offset), uint16_t(used_ - offset));
-  Put(offset, TextView{text.chars, length});
+  Put(offset, line);
   used_ = uint16_t(used_ + size);
-  IndexInsertion(offset, size, TextView{text.chars, length});
+  IndexInsertion(offset, size, line);
+  return true;
+}
+
+bool IniLineCache::Append(TextView text) {
+  const TextView line = CutLine(text);
+  const uint16_t size = uint16_t(1 + line.length);
+  if (!MakeRoom(size)) return false;
+  ++changes_;
+  Put(used_, line);
+  if (headersIndexed_ && IsHeaderLine(line)) IndexHeader(headerCount_, used_, line);
+  used_ = uint16_t(used_ + size);
   return true;
 }
 
@@ -71,20 +93,19 @@ bool IniLineCache::Insert(uint16_t offset, TextView text) {
 // it grows, or fails to, just as that would. A line that is or becomes a header takes that way,
 // so that the index gains or loses it.
 bool IniLineCache::Replace(uint16_t offset, TextView old, TextView text) {
-  const uint8_t length =
-      text.length < IniText::kCapacity ? uint8_t(text.length) : IniText::kCapacity;
-  const uint16_t size = uint16_t(1 + length);
+  const TextView line = CutLine(text);
+  const uint16_t size = uint16_t(1 + line.length);
   const uint16_t oldSize = uint16_t(1 + old.length);
-  if (IsHeaderLine(old) || IsHeaderLine(text)) {
-    if (!Insert(offset, text)) return false;
+  if (IsHeaderLine(old) || IsHeaderLine(line)) {
+    if (!Insert(offset, line)) return false;
     Remove(uint16_t(offset + size), uint16_t(offset + size + oldSize));
     return true;
   }
-  if (uint32_t(used_) + size > capacity_ && !Grow(uint32_t(used_) + size)) return false;
+  if (!MakeRoom(size)) return false;
   ++changes_;
   const uint16_t end = uint16_t(offset + oldSize);
   if (size != oldSize) PcMoveFar(At(uint16_t(offset + size)), At(end), uint16_t(used_ - end));
-  Put(offset, TextView{text.chars, length});
+  Put(offset, line);
   used_ = uint16_t(used_ - oldSize + size);
   if (headersIndexed_) MoveHeadersFrom(end, uint16_t(size - oldSize));
   return true;
@@ -180,7 +201,12 @@ uint16_t IniLineCache::FirstHeaderFrom(uint16_t offset) const {
 void IniLineCache::IndexInsertion(uint16_t offset, uint16_t size, TextView line) {
   if (!headersIndexed_) return;
   const uint16_t position = MoveHeadersFrom(offset, size);
-  if (!IsHeaderLine(line)) return;
+  if (IsHeaderLine(line)) IndexHeader(position, offset, line);
+}
+
+// The header `line` at `offset` takes `position` in the index, before those that lie behind it;
+// the index goes off when it is full.
+void IniLineCache::IndexHeader(uint16_t position, uint16_t offset, TextView line) {
   if (headerCount_ == kIndexedHeaders) {
     headersIndexed_ = 0;
     return;

@@ -69,6 +69,8 @@ class IniLineCache {
   // Inserts `text` (cut to 255 characters) as a line at `offset`, moving the lines from there on
   // behind it; false, with the cache unchanged, when the cache cannot grow that far.
   bool Insert(uint16_t offset, TextView text);
+  // Insert at End(), where a load puts every line: nothing moves, and every header lies before.
+  bool Append(TextView text);
   // Replaces the line at `offset`, whose text is `old`, by `text` (cut to 255 characters), moving
   // the lines behind it once; false, with the cache unchanged, when the cache cannot grow to
   // hold both lines.
@@ -77,6 +79,8 @@ class IniLineCache {
   void Remove(uint16_t offset, uint16_t end);
 
  private:
+  static TextView CutLine(TextView text);
+  bool MakeRoom(uint16_t size);
   bool Grow(uint32_t needed);
   static bool IsHeaderLine(TextView line);
   void Put(uint16_t offset, TextView line);
@@ -86,6 +90,7 @@ class IniLineCache {
   void ChainHeaders();
   void ClearChains();
   void IndexInsertion(uint16_t offset, uint16_t size, TextView line);
+  void IndexHeader(uint16_t position, uint16_t offset, TextView line);
   void IndexRemoval(uint16_t offset, uint16_t end);
   void ClearIndex();
   FarPtr At(uint16_t offset) const { return FarPtr{offset, segment_}; }
