@@ -1,10 +1,11 @@
 // The key map: named keys, printable characters and modified letters as BIOS keystroke words.
 #include "tools/key_map.h"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
+
+#include "tools/folded_name.h"
 
 namespace zorpc {
 
@@ -85,14 +86,6 @@ std::vector<NamedKey> BuildNamedKeys() {
   return keys;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-  }
-  return true;
-}
-
 std::optional<uint16_t> HexWord(std::string_view text) {
   if (text.size() != 6 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return {};
   uint16_t word = 0;
@@ -111,9 +104,9 @@ std::optional<uint16_t> ModifiedLetter(std::string_view name) {
   const char letter = char(std::tolower(uint8_t(name.back())));
   if (letter < 'a' || letter > 'z') return {};
   const uint16_t scan = uint16_t(*KeyWordForCharacter(letter) & 0xFF00);
-  const std::string_view modifier = name.substr(0, plus);
-  if (SameName(modifier, "Ctrl")) return uint16_t(scan | (letter - 'a' + 1));
-  if (SameName(modifier, "Alt")) return scan;
+  const FoldedName modifier = FoldedNameOf(name.substr(0, plus));
+  if (modifier == FoldedNameOf("Ctrl")) return uint16_t(scan | (letter - 'a' + 1));
+  if (modifier == FoldedNameOf("Alt")) return scan;
   return {};
 }
 
@@ -132,44 +125,24 @@ std::optional<uint16_t> KeyWordForCharacter(char character) {
 
 namespace {
 
-// The named keys grouped by the first letter of their names in lower case, in the order of the
-// table within a letter: a name is compared only with the keys of its own first letter.
-struct KeysByFirstLetter {
-  std::vector<const NamedKey*> keys;
-  std::array<uint16_t, 257> from{};  // for each letter, where its keys start; its keys end where
-                                     // the next letter's start
-};
+// The named keys by their names, in any letter case: a name is looked up in one step, not
+// compared with the names of the table.
+using KeysByName = NameTable<uint16_t, 8>;
 
-const KeysByFirstLetter& NamedKeysByFirstLetter() {
-  static const KeysByFirstLetter index = [] {
-    KeysByFirstLetter byLetter;
-    std::array<uint16_t, 256> count{};
-    for (const NamedKey& key : NamedKeys()) ++count[size_t(std::tolower(uint8_t(key.name[0])))];
-    for (size_t letter = 0; letter < count.size(); ++letter) {
-      byLetter.from[letter + 1] = uint16_t(byLetter.from[letter] + count[letter]);
-    }
-    byLetter.keys.resize(NamedKeys().size());
-    std::array<uint16_t, 256> next{};
-    std::copy(byLetter.from.begin(), byLetter.from.end() - 1, next.begin());
-    for (const NamedKey& key : NamedKeys()) {
-      byLetter.keys[next[size_t(std::tolower(uint8_t(key.name[0])))]++] = &key;
-    }
-    return byLetter;
+const KeysByName& NamedKeysByName() {
+  static const KeysByName table = [] {
+    std::vector<KeysByName::Named> named;
+    for (const NamedKey& key : NamedKeys()) named.push_back({key.name, key.word});
+    return KeysByName(named);
   }();
-  return index;
+  return table;
 }
 
 }  // namespace
 
 std::optional<uint16_t> KeyWordFor(std::string_view name) {
   if (name.size() == 1) return KeyWordForCharacter(name[0]);
-  if (!name.empty()) {
-    const KeysByFirstLetter& index = NamedKeysByFirstLetter();
-    const size_t first = size_t(std::tolower(uint8_t(name[0])));
-    for (size_t i = index.from[first]; i < index.from[first + 1]; ++i) {
-      if (SameName(name, index.keys[i]->name)) return index.keys[i]->word;
-    }
-  }
+  if (const uint16_t* word = NamedKeysByName().Find(name)) return *word;
   if (auto word = HexWord(name)) return word;
   return ModifiedLetter(name);
 }

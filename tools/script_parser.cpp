@@ -1,9 +1,6 @@
 // The script parser: each line becomes a step, or the fault that names the line. A bad line is
 // reported as a value, not thrown, so that a caller that reads many bad texts pays for no
 // exception.
-#include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <istream>
@@ -11,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "tools/folded_name.h"
 #include "tools/key_map.h"
 #include "tools/script.h"
 
@@ -89,30 +87,6 @@ bool Is(char c, CharacterKind kind) {
   return (kKinds.of[uint8_t(c)] & kind) != 0;
 }
 
-// 1 when `value` is below `limit`, else 0, for a limit below 2^31: the top bit of value - limit
-// is set for a value below the limit, and the top bit of ~value clears it again for a value
-// that went below 0. Without a comparison, so that a loop over a fixed count of characters
-// is straight code, which the sanitizers' checks and the fuzzer's hooks leave alone.
-constexpr uint32_t IsBelow(uint32_t value, uint32_t limit) {
-  return ((value - limit) & ~value) >> 31;
-}
-
-// Letter case is folded for ASCII letters only, as the C locale does.
-constexpr char LowerAscii(char c) {
-  const uint32_t code = uint8_t(c);
-  return char(code + ('a' - 'A') * IsBelow(code - 'A', 26));
-}
-
-// 1 for a blank, ' ' or tab, else 0.
-constexpr uint32_t BlankBit(char c) {
-  const uint32_t code = uint8_t(c);
-  return IsBelow(code ^ ' ', 1) | IsBelow(code ^ '\t', 1);
-}
-static_assert(LowerAscii('A') == 'a' && LowerAscii('Z') == 'z' && LowerAscii('@') == '@' &&
-              LowerAscii('[') == '[' && LowerAscii('a') == 'a' && LowerAscii('\xC1') == '\xC1');
-static_assert(BlankBit(' ') == 1 && BlankBit('\t') == 1 && BlankBit('\r') == 0 &&
-              BlankBit('\0') == 0 && BlankBit('\xA0') == 0);
-
 // "unknown command 'name'" with the name in lower case, put together in one string.
 std::string UnknownCommand(std::string_view command) {
   constexpr std::string_view kBefore = "unknown command '";
@@ -171,13 +145,9 @@ bool NamesPort(std::string_view text, int port) {
   return text.size() == 4 && StartsIgnoringCase(text, "com") && text[3] == char('0' + port);
 }
 
-struct ControlName {
-  std::string_view name;
-  PadControl control;
-};
-
+using ControlNames = NameTable<PadControl, 6>;
 using dev::PadButton;
-constexpr ControlName kControlNames[] = {
+constexpr ControlNames::Named kControlNames[] = {
     {"PrevTrack", {PadControl::kButton, PadButton::kPrevTrack}},
     {"NextTrack", {PadControl::kButton, PadButton::kNextTrack}},
     {"Stop", {PadControl::kButton, PadButton::kStop}},
@@ -193,6 +163,7 @@ constexpr ControlName kControlNames[] = {
     {"Up", {PadControl::kStickY, {}, {}, dev::StickY::kUp}},
     {"Down", {PadControl::kStickY, {}, {}, dev::StickY::kDown}},
 };
+constexpr ControlNames kControls(kControlNames);
 
 struct CommandName {
   std::string_view name;
@@ -211,114 +182,21 @@ constexpr CommandName kCommands[] = {
     {"wait", Step::kWait},       {"wait-peer", Step::kWaitPeer},
 };
 
-// The first characters of a line up to its first blank, folded to lower case and packed with
-// their count into two numbers: a command is recognised with one look-up and two comparisons,
-// not a comparison a character.
-struct CommandWord {
-  uint64_t low = 0;   // characters 0 to 7, the first in the lowest byte
-  uint64_t high = 0;  // characters 8 to 14, and the count in the top byte
-  size_t size = 0;    // how many characters the command has, up to kWordSpan
-};
-constexpr size_t kWordSpan = 16;
-
-constexpr void Put(CommandWord& word, size_t at, uint8_t c) {
-  if (at < 8) {
-    word.low |= uint64_t(c) << (8 * at);
-  } else if (at < kWordSpan - 1) {
-    word.high |= uint64_t(c) << (8 * (at - 8));
-  }
-}
-
-constexpr void PutSize(CommandWord& word, size_t size) {
-  word.size = size;
-  word.high |= uint64_t(size) << 56;
-}
-
-// The word of a name that is in lower case and shorter than kWordSpan.
-constexpr CommandWord WordOfName(std::string_view name) {
-  CommandWord word;
-  for (size_t at = 0; at < name.size(); ++at) Put(word, at, uint8_t(name[at]));
-  PutSize(word, name.size());
-  return word;
-}
-
-// The word of the command that starts `line`. The loop runs a fixed count, unrolled, and folds
-// and tests each character with arithmetic, so that no character is compared on its own: the
-// characters past the first blank add nothing, and those past the end of the line read as
-// blanks.
-CommandWord CommandWordOf(std::string_view line) {
-  // The characters are copied into two numbers, blanks where the line is shorter, and taken
-  // out of them in registers rather than read one by one.
-  constexpr uint64_t kBlanks = 0x2020202020202020u;  // eight ' '
-  uint64_t halves[2] = {kBlanks, kBlanks};
-  std::memcpy(halves, line.data(), std::min(line.size(), sizeof halves));
-  CommandWord word;
-  size_t inCommand = 1;  // 1 up to the first blank, 0 from there on
-  size_t size = 0;
-#pragma GCC unroll 16
-  for (size_t at = 0; at < kWordSpan; ++at) {
-    const size_t byte = std::endian::native == std::endian::little ? at % 8 : 7 - at % 8;
-    const char c = char(halves[at / 8] >> (8 * byte));
-    inCommand &= 1u ^ BlankBit(c);
-    size += inCommand;
-    Put(word, at, uint8_t(uint8_t(LowerAscii(c)) * inCommand));
-  }
-  PutSize(word, size);
-  return word;
-}
-
 // What a command word names: a kind of step, or the 'end' of a run.
 struct KnownCommand {
-  CommandWord word{0, ~uint64_t(0)};  // a free place: no line's word has a count of 255
   bool isEnd = false;
   Step::Kind kind = Step::kRun;
 };
 
-// The known commands stand in a table of 64 places, each at a place given by its first
-// characters times a multiplier chosen so that no two of them share a place.
-constexpr size_t kCommandPlaceBits = 6;
-
-constexpr size_t PlaceOf(uint64_t low, uint64_t multiplier) {
-  return size_t((low * multiplier) >> (64 - kCommandPlaceBits));
-}
-
-constexpr bool PlacesApart(uint64_t multiplier) {
-  std::array<bool, size_t(1) << kCommandPlaceBits> taken{};
-  taken[PlaceOf(WordOfName("end").low, multiplier)] = true;
-  for (const CommandName& each : kCommands) {
-    bool& place = taken[PlaceOf(WordOfName(each.name).low, multiplier)];
-    if (place) return false;
-    place = true;
+// The known commands, looked up by the word that starts a line, in any letter case.
+constexpr auto kKnownCommands = [] {
+  using Table = NameTable<KnownCommand, 6>;
+  Table::Named named[std::size(kCommands) + 1] = {{"end", {true}}};
+  for (size_t i = 0; i < std::size(kCommands); ++i) {
+    named[i + 1] = {kCommands[i].name, {false, kCommands[i].kind}};
   }
-  return true;
-}
-
-constexpr uint64_t kCommandMultiplier = [] {
-  uint64_t multiplier = 0x9E3779B97F4A7C15u;  // odd, its bits well mixed
-  while (!PlacesApart(multiplier)) multiplier += 2;
-  return multiplier;
+  return Table(named);
 }();
-
-struct KnownCommands {
-  KnownCommand at[size_t(1) << kCommandPlaceBits];
-};
-
-constexpr KnownCommands kKnownCommands = [] {
-  KnownCommands known{};
-  const CommandWord end = WordOfName("end");
-  known.at[PlaceOf(end.low, kCommandMultiplier)] = {end, true};
-  for (const CommandName& each : kCommands) {
-    const CommandWord word = WordOfName(each.name);
-    known.at[PlaceOf(word.low, kCommandMultiplier)] = {word, false, each.kind};
-  }
-  return known;
-}();
-
-// The command a word names, in any letter case; nullptr for none.
-const KnownCommand* CommandNamed(const CommandWord& word) {
-  const KnownCommand& known = kKnownCommands.at[PlaceOf(word.low, kCommandMultiplier)];
-  return known.word.low == word.low && known.word.high == word.high ? &known : nullptr;
-}
 
 std::string CommandOf(Step::Kind kind) {
   for (const CommandName& each : kCommands) {
@@ -417,14 +295,14 @@ class Parser {
   bool InRun() const { return open_ != kNoRun; }
 
   bool Take(int number, std::string_view text) {
-    const CommandWord word = CommandWordOf(text);
+    const FoldedName word = FoldedWordOf(text);
     const char* const end = text.data() + text.size();
     const char* blank = text.data() + word.size;
-    if (word.size == kWordSpan) {  // longer than any command: only its error names it whole
+    if (word.size == kFoldedSpan) {  // longer than any command: only its error names it whole
       while (blank != end && !Is(*blank, kBlank)) ++blank;
     }
     const std::string_view rest = Trimmed(blank, end);
-    const KnownCommand* const known = CommandNamed(word);
+    const KnownCommand* const known = kKnownCommands.Find(word);
     if (known == nullptr) {
       return Fail(number, UnknownCommand(std::string_view(text.data(), blank)));
     }
@@ -641,49 +519,36 @@ class Parser {
     }
     step.controls.reserve(arguments.size());
     for (const Token& token : arguments) {
-      const ControlName* control = ControlOf(token.text);
+      const PadControl* control = kControls.Find(token.text);
       if (control == nullptr) {
         std::string known;
-        for (const ControlName& each : kControlNames) known.append(" ").append(each.name);
+        for (const auto& each : kControlNames) known.append(" ").append(each.name);
         return Fail(step.line,
                     "'" + std::string(token.text) + "' is no gamepad control; they are" + known);
       }
-      step.controls.push_back(control->control);
+      step.controls.push_back(*control);
     }
     return true;
-  }
-
-  static const ControlName* ControlOf(std::string_view name) {
-    for (const ControlName& control : kControlNames) {
-      if (SameIgnoringCase(name, control.name)) return &control;
-    }
-    return nullptr;
   }
 
   bool TakeSwitch(Step& step, Arguments arguments) {
     if (!TakePort(step, arguments, Known(switchBoxPorts_, SwitchBoxPorts), kSwitchBox))
       return false;
-    struct PinName {
-      std::string_view name;
-      dev::SwitchPin pin;
-    };
-    static constexpr PinName kPins[] = {
+    using PinNames = NameTable<dev::SwitchPin, 4>;
+    static constexpr PinNames::Named kPinNames[] = {
         {"dcd", dev::SwitchPin::kDcd}, {"1", dev::SwitchPin::kDcd},   {"dsr", dev::SwitchPin::kDsr},
         {"6", dev::SwitchPin::kDsr},   {"cts", dev::SwitchPin::kCts}, {"8", dev::SwitchPin::kCts},
         {"ri", dev::SwitchPin::kRi},   {"9", dev::SwitchPin::kRi},
     };
-    const PinName* pin = nullptr;
-    if (arguments.size() == 2) {
-      for (const PinName& each : kPins) {
-        if (SameIgnoringCase(arguments[0].text, each.name)) pin = &each;
-      }
-    }
+    static constexpr PinNames kPins(kPinNames);
+    const dev::SwitchPin* const pin =
+        arguments.size() == 2 ? kPins.Find(arguments[0].text) : nullptr;
     const bool closed = arguments.size() == 2 && SameIgnoringCase(arguments[1].text, "closed");
     if (pin == nullptr || (!closed && !SameIgnoringCase(arguments[1].text, "open"))) {
       return Fail(step.line,
                   "'switch' needs a pin (DCD, DSR, CTS, RI or 1, 6, 8, 9) and open or closed");
     }
-    step.pin = pin->pin;
+    step.pin = *pin;
     step.closed = closed;
     return true;
   }
@@ -767,29 +632,29 @@ class Parser {
   }
 
   bool TakeRegister(Step& step, std::string_view text) {
-    struct Name {
-      std::string_view name;
-      uint16_t Regs::*word;
-      int half;  // 0: the word, 1: the low byte, 2: the high byte
+    struct Register {
+      uint16_t Regs::*word = nullptr;
+      int half = 0;  // 0: the word, 1: the low byte, 2: the high byte
     };
-    static constexpr Name kNames[] = {
-        {"ax", &Regs::ax, 0}, {"bx", &Regs::bx, 0}, {"cx", &Regs::cx, 0}, {"dx", &Regs::dx, 0},
-        {"si", &Regs::si, 0}, {"di", &Regs::di, 0}, {"bp", &Regs::bp, 0}, {"ds", &Regs::ds, 0},
-        {"es", &Regs::es, 0}, {"al", &Regs::ax, 1}, {"bl", &Regs::bx, 1}, {"cl", &Regs::cx, 1},
-        {"dl", &Regs::dx, 1}, {"ah", &Regs::ax, 2}, {"bh", &Regs::bx, 2}, {"ch", &Regs::cx, 2},
-        {"dh", &Regs::dx, 2},
+    using RegisterNames = NameTable<Register, 6>;
+    static constexpr RegisterNames::Named kNames[] = {
+        {"ax", {&Regs::ax, 0}}, {"bx", {&Regs::bx, 0}}, {"cx", {&Regs::cx, 0}},
+        {"dx", {&Regs::dx, 0}}, {"si", {&Regs::si, 0}}, {"di", {&Regs::di, 0}},
+        {"bp", {&Regs::bp, 0}}, {"ds", {&Regs::ds, 0}}, {"es", {&Regs::es, 0}},
+        {"al", {&Regs::ax, 1}}, {"bl", {&Regs::bx, 1}}, {"cl", {&Regs::cx, 1}},
+        {"dl", {&Regs::dx, 1}}, {"ah", {&Regs::ax, 2}}, {"bh", {&Regs::bx, 2}},
+        {"ch", {&Regs::cx, 2}}, {"dh", {&Regs::dx, 2}},
     };
+    static constexpr RegisterNames kRegisters(kNames);
     const size_t equals = text.find('=');
-    const std::string_view name = text.substr(0, equals);
-    for (const Name& each : kNames) {
-      if (!SameIgnoringCase(name, each.name)) continue;
-      unsigned value = 0;
-      const unsigned largest = each.half == 0 ? 0xFFFF : 0xFF;
-      if (equals == std::string::npos || !Hex(text.substr(equals + 1), largest, value)) break;
-      uint16_t& word = step.regs.*each.word;
-      if (each.half == 0) word = uint16_t(value);
-      if (each.half == 1) SetLowByte(word, uint8_t(value));
-      if (each.half == 2) SetHighByte(word, uint8_t(value));
+    const Register* const named = kRegisters.Find(text.substr(0, equals));
+    unsigned value = 0;
+    if (named != nullptr && equals != std::string::npos &&
+        Hex(text.substr(equals + 1), named->half == 0 ? 0xFFFF : 0xFF, value)) {
+      uint16_t& word = step.regs.*named->word;
+      if (named->half == 0) word = uint16_t(value);
+      if (named->half == 1) SetLowByte(word, uint8_t(value));
+      if (named->half == 2) SetHighByte(word, uint8_t(value));
       return true;
     }
     return Fail(step.line, "'" + std::string(text) +
