@@ -176,9 +176,11 @@ void Panels::LayOutControlOrSpace(TextFile& file, char c, Layout& layout) {
   while (c == kCarriageReturn && file.TextReadChar(next)) c = next;
   Cell(layout.n) = c;
   if (c == kLineFeed) {
-    if (layout.reflow) ReflowLineFeed(layout);
-    if (Cell(layout.n) == kLineFeed) EndLine(layout);
-    if (Cell(layout.n) == kSpace) layout.wrapped = false;
+    if (!layout.reflow || ReflowLineFeed(layout)) {
+      EndLine(layout);
+    } else {
+      layout.wrapped = false;  // the line feed became a space
+    }
   } else {
     layout.blank = false;
     if (c == kSpace) layout.wrapped = false;
@@ -186,50 +188,58 @@ void Panels::LayOutControlOrSpace(TextFile& file, char c, Layout& layout) {
 }
 
 // After the first row a single line break becomes a space; the next one in a row (an empty
-// line) adds a row of spaces before its line end.
-void Panels::ReflowLineFeed(Layout& layout) {
-  if (Cell(layout.n) != kLineFeed || layout.n <= config_.lcd.LcdWidth) {
+// line) adds a row of spaces before its line end. True when a line feed still ends the line at
+// cell n; otherwise cell n is a space.
+bool Panels::ReflowLineFeed(Layout& layout) {
+  if (layout.n <= config_.lcd.LcdWidth) {
     layout.blank = false;
-    return;
+    return true;
   }
   if (!layout.blank) {
     Cell(layout.n) = kSpace;
     layout.blank = true;
-    return;
+    return false;
   }
   const uint16_t lineEnd = uint16_t(layout.n + layout.width);
   PutSpaces(layout.n, layout.width);
   if (lineEnd > kPanelCapacity) {
     layout.n = kPanelCapacity;
-    return;
+    return false;
   }
   layout.n = lineEnd;
   Cell(lineEnd) = kLineFeed;
+  return true;
 }
 
 // A line feed fills the rest of its row with spaces. At the first cell of a row it is dropped
 // when the line before filled its row exactly (no empty row after it); otherwise it leaves an
-// empty row.
+// empty row. A line that ends with a space lets the next one end again where its row ends.
 void Panels::EndLine(Layout& layout) {
   const uint8_t width = layout.width;
   uint16_t& n = layout.n;
-  if (n % width == 1) {
+  uint16_t column = uint16_t(n % width);
+  if (column == 1) {
     if (!layout.wrapped && !SpaceBefore(n)) {
       layout.wrapped = true;
-    } else {
-      Cell(n) = kSpace;
-      ++n;  // may pass the last cell by one; nothing is written there
+      --n;
+      return;
     }
+    Cell(n) = kSpace;
+    ++n;         // may pass the last cell by one; nothing is written there
+    column = 2;  // in rows of two cells the last, where the row ends just the same
   }
-  // The spaces end with the row that holds cell n, unless n starts a row (a last cell is column 0).
-  const uint16_t column = uint16_t(n % width);
-  const uint16_t nextRow = column == 1 ? n : uint16_t(n + (column == 0 ? 1 : width - column + 1));
+  // The spaces end with the row that holds cell n (a last cell is column 0), and never fill the
+  // last cell of the text.
+  const uint16_t nextRow = uint16_t(n + (column == 0 ? 1 : width - column + 1));
   const uint16_t stop = nextRow < kPanelCapacity ? nextRow : kPanelCapacity;
   if (n < stop) {
     PutSpaces(n, uint16_t(stop - n));
-    n = stop;
+    n = uint16_t(stop - 1);
+    layout.wrapped = false;
+    return;
   }
   --n;
+  if (Cell(n) == kSpace) layout.wrapped = false;
 }
 
 // At a row's first cell: a word that runs over the row end moves whole to the next row when the

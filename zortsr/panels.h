@@ -92,7 +92,7 @@ class Panels {
   void ReadPanelFile(TextFile& file, bool reflow);
   void LayOutCharacter(TextFile& file, char c, Layout& layout);
   void LayOutControlOrSpace(TextFile& file, char c, Layout& layout);
-  void ReflowLineFeed(Layout& layout);
+  bool ReflowLineFeed(Layout& layout);
   void EndLine(Layout& layout);
   void WrapWord(Layout& layout);
   void MoveWordToRowStart(Layout& layout, uint16_t from);
