@@ -151,7 +151,7 @@ void IniEngine::ReadLines(TextView name) {
   TextFile::Line line;
   while (!text.TextEof()) {
     text.TextReadLine(line);
-    if (!line.Empty() && !cache_.Append(line.View())) {
+    if (!line.Empty() && !cache_.Append(line)) {
       problem_ = IniProblem::kTooLarge;
       break;
     }
@@ -467,7 +467,7 @@ void IniEngine::SetKey(TextView section, TextView key, TextView value) {
   header.Append(kHeaderChar);
   header.Append(section);
   header.Append(']');
-  if (cache_.Append(header.View())) cache_.Append(line.View());
+  if (cache_.Append(header)) cache_.Append(line);
 }
 
 void IniEngine::DeleteKey(TextView section, TextView key) {

@@ -1,6 +1,7 @@
 // The INI engine's line cache: packed lines in a DOS block that grows by moving to a larger one.
 #include "zorcfg/ini_cache.h"
 
+#include <cstddef>  // offsetof
 #include <cstring>  // memcpy, memmove, memset
 
 #include "common/find_char.h"  // FindChar
@@ -78,13 +79,14 @@ bool IniLineCache::Insert(uint16_t offset, TextView text) {
   return true;
 }
 
-bool IniLineCache::Append(TextView text) {
-  const TextView line = CutLine(text);
+static_assert(offsetof(IniText, cells) == 1, "a text is laid out as a cached line");
+
+bool IniLineCache::Append(const IniText& line) {
   const uint16_t size = uint16_t(1 + line.length);
   if (!MakeRoom(size)) return false;
   ++changes_;
-  Put(used_, line);
-  if (headersIndexed_ && IsHeaderLine(line)) IndexHeader(headerCount_, used_, line);
+  PcCopyToFar(At(used_), &line, size);
+  if (headersIndexed_ && IsHeaderLine(line.View())) IndexHeader(headerCount_, used_, line.View());
   used_ = uint16_t(used_ + size);
   return true;
 }

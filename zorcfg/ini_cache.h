@@ -70,7 +70,8 @@ class IniLineCache {
   // behind it; false, with the cache unchanged, when the cache cannot grow that far.
   bool Insert(uint16_t offset, TextView text);
   // Insert at End(), where a load puts every line: nothing moves, and every header lies before.
-  bool Append(TextView text);
+  // The line's length byte and characters go over to the block as they stand, in one copy.
+  bool Append(const IniText& line);
   // Replaces the line at `offset`, whose text is `old`, by `text` (cut to 255 characters), moving
   // the lines behind it once; false, with the cache unchanged, when the cache cannot grow to
   // hold both lines.
