@@ -33,27 +33,41 @@ DosFiles::~DosFiles() {
 // opens its files for every input, and a save makes, removes and renames them): a name leads
 // where it led before, kept up to date as files come and go, and is not walked again. A name
 // that did not lead to a place is walked again when directories may be made on its way.
-DosFiles::Located DosFiles::Locate(std::string_view name, bool makeDirectories) const {
-  if (!remembers_) return Walk(name, makeDirectories);
+const DosFiles::Located& DosFiles::Locate(std::string_view name, bool makeDirectories) const {
   for (size_t i = 0; i < remembered_; ++i) {
     const Remembered& known = names_[i];
     if (known.name == name && (known.where.error == kDosOk || !makeDirectories)) {
+      lastLocated_ = i;
       return known.where;
     }
   }
-  Located result = Walk(name, makeDirectories);
-  const size_t slot = remembered_ < kRememberedNames ? remembered_++ : nextRemembered_;
+  Located& walked = walked_[nextWalked_];
+  nextWalked_ ^= 1;
+  Walk(name, makeDirectories, walked);
+  if (!remembers_) return walked;
+  // The slot replaced is the one remembered longest ago, passing over the one that the last
+  // Locate gave.
+  size_t slot = remembered_;
+  if (slot < kRememberedNames) {
+    ++remembered_;
+  } else {
+    slot = nextRemembered_ != lastLocated_ ? nextRemembered_
+                                           : (nextRemembered_ + 1) % kRememberedNames;
+  }
   nextRemembered_ = (slot + 1) % kRememberedNames;
+  lastLocated_ = slot;
   names_[slot].name.assign(name);
-  names_[slot].where = result;
-  return result;
+  std::swap(names_[slot].where, walked);
+  return names_[slot].where;
 }
 
-DosFiles::Located DosFiles::Walk(std::string_view name, bool makeDirectories) const {
-  Located result;
+void DosFiles::Walk(std::string_view name, bool makeDirectories, Located& result) const {
+  result.error = kDosOk;
+  result.entry = DriveStorage::Entry{};
+  result.attributes = nullptr;
   if (!DosPath(name, result.key)) {
     result.error = kDosPathNotFound;
-    return result;
+    return;
   }
   const std::string_view key = result.key;
   const std::string* folder = &storage_->Root();
@@ -68,7 +82,7 @@ DosFiles::Located DosFiles::Walk(std::string_view name, bool makeDirectories) co
     }
     if (entry.kind != Kind::kDirectory) {
       result.error = kDosPathNotFound;
-      return result;
+      return;
     }
     directory = std::move(entry.place);
     folder = &directory;
@@ -76,7 +90,6 @@ DosFiles::Located DosFiles::Walk(std::string_view name, bool makeDirectories) co
   result.entry = storage_->Find(*folder, key.substr(start));
   auto kept = attributes_.find(result.key);
   if (kept != attributes_.end()) result.attributes = &kept->second;
-  return result;
 }
 
 void DosFiles::FileChanged(const Located& file, Kind now) {
@@ -109,8 +122,9 @@ uint8_t& DosFiles::AttributesFor(const Located& file) {
   return made;
 }
 
-DosFiles::Located DosFiles::LocateForTest(std::string_view name, bool makeDirectories) const {
-  Located file = Locate(name, makeDirectories);
+const DosFiles::Located& DosFiles::LocateForTest(std::string_view name,
+                                                 bool makeDirectories) const {
+  const Located& file = Locate(name, makeDirectories);
   if (file.error != kDosOk)
     throw std::invalid_argument("not a DOS path on C:: " + std::string(name));
   return file;
@@ -159,7 +173,7 @@ uint16_t DosFiles::TakeHandle(const OpenFile& file) {
 bool DosFiles::Open(TextView name, uint8_t mode, int owner, uint16_t& handle) {
   if (Injected(FileOp::kOpen)) return false;
   if (mode > kOpenReadWrite) return Fail(kDosInvalidAccessCode);
-  const Located file = Locate(ViewOf(name), false);
+  const Located& file = Locate(ViewOf(name), false);
   if (file.error != kDosOk) return Fail(file.error);
   if (!file.exists()) return Fail(kDosFileNotFound);
   if (file.directory() || (mode != kOpenReadOnly && ReadOnly(file))) {
@@ -175,7 +189,7 @@ bool DosFiles::Open(TextView name, uint8_t mode, int owner, uint16_t& handle) {
 
 bool DosFiles::Create(TextView name, int owner, uint16_t& handle) {
   if (Injected(FileOp::kCreate)) return false;
-  const Located file = Locate(ViewOf(name), false);
+  const Located& file = Locate(ViewOf(name), false);
   if (file.error != kDosOk) return Fail(file.error);
   if (file.entry.blocked || (file.exists() && (file.directory() || ReadOnly(file)))) {
     return Fail(kDosAccessDenied);
@@ -240,7 +254,7 @@ bool DosFiles::Close(uint16_t handle) {
 }
 
 bool DosFiles::Attributes(TextView name, uint8_t& attributes) {
-  const Located file = Locate(ViewOf(name), false);
+  const Located& file = Locate(ViewOf(name), false);
   if (file.error != kDosOk) return Fail(file.error);
   if (!file.exists()) return Fail(kDosFileNotFound);
   attributes = AttributesOf(file);
@@ -249,7 +263,7 @@ bool DosFiles::Attributes(TextView name, uint8_t& attributes) {
 
 bool DosFiles::Delete(TextView name) {
   if (Injected(FileOp::kDelete)) return false;
-  const Located file = Locate(ViewOf(name), false);
+  const Located& file = Locate(ViewOf(name), false);
   if (file.error != kDosOk) return Fail(file.error);
   if (!file.exists()) return Fail(kDosFileNotFound);
   if (file.directory() || ReadOnly(file)) return Fail(kDosAccessDenied);
@@ -262,11 +276,11 @@ bool DosFiles::Delete(TextView name) {
 
 bool DosFiles::Rename(TextView from, TextView to) {
   if (Injected(FileOp::kRename)) return false;
-  const Located source = Locate(ViewOf(from), false);
+  const Located& source = Locate(ViewOf(from), false);
   if (source.error != kDosOk) return Fail(source.error);
   if (!source.exists()) return Fail(kDosFileNotFound);
   if (source.directory()) return Fail(kDosAccessDenied);
-  const Located target = Locate(ViewOf(to), false);
+  const Located& target = Locate(ViewOf(to), false);
   if (target.error != kDosOk) return Fail(target.error);
   if (target.exists() || target.entry.blocked) return Fail(kDosAccessDenied);
   storage_->Rename(source.entry.place, target.entry.place);
@@ -301,7 +315,7 @@ void DosFiles::ClearFaults() {
 }
 
 void DosFiles::Put(std::string_view name, std::string_view content, uint8_t attributes) {
-  const Located file = LocateForTest(name, true);
+  const Located& file = LocateForTest(name, true);
   if (file.directory())
     throw std::invalid_argument("a directory of that name is on C:: " + std::string(name));
   if (file.entry.blocked) {
@@ -313,19 +327,19 @@ void DosFiles::Put(std::string_view name, std::string_view content, uint8_t attr
 }
 
 bool DosFiles::Get(std::string_view name, std::string& content) const {
-  const Located file = Locate(name, false);
+  const Located& file = Locate(name, false);
   if (file.error != kDosOk || !file.exists() || file.directory()) return false;
   content = storage_->Load(file.entry.place);
   return true;
 }
 
 bool DosFiles::Exists(std::string_view name) const {
-  const Located file = Locate(name, false);
+  const Located& file = Locate(name, false);
   return file.error == kDosOk && file.exists();
 }
 
 void DosFiles::MakeDirectory(std::string_view name) {
-  const Located folder = LocateForTest(name, true);
+  const Located& folder = LocateForTest(name, true);
   if ((folder.exists() && !folder.directory()) || folder.entry.blocked) {
     throw std::invalid_argument("a file of that name is on C:: " + std::string(name));
   }
@@ -336,7 +350,7 @@ void DosFiles::MakeDirectory(std::string_view name) {
 }
 
 void DosFiles::SetAttributes(std::string_view name, uint8_t attributes) {
-  const Located file = LocateForTest(name, false);
+  const Located& file = LocateForTest(name, false);
   if (!file.exists()) throw std::invalid_argument("no such file on C:: " + std::string(name));
   AttributesFor(file) = uint8_t(attributes & ~kAttrDirectory);
 }

@@ -117,8 +117,11 @@ class DosFiles {
     bool open() const { return file != kClosed; }
   };
 
-  Located Locate(std::string_view name, bool makeDirectories) const;
-  Located Walk(std::string_view name, bool makeDirectories) const;
+  // Where `name` leads, kept in DosFiles: it holds until the second Locate after it (so that an
+  // operation may hold two names) or a directory made, and follows the files made, removed and
+  // renamed meanwhile.
+  const Located& Locate(std::string_view name, bool makeDirectories) const;
+  void Walk(std::string_view name, bool makeDirectories, Located& result) const;
   // Every directory made calls it: the names remembered may lead elsewhere now.
   void EntriesChanged() const { remembered_ = 0; }
   // A file made, removed or renamed at `file` calls it: the names remembered that lead to its
@@ -130,7 +133,7 @@ class DosFiles {
   void DriveEmptied();
   // The attributes kept for `file`, made 0 if it had none (and remembered from then on).
   uint8_t& AttributesFor(const Located& file);
-  Located LocateForTest(std::string_view name, bool makeDirectories) const;
+  const Located& LocateForTest(std::string_view name, bool makeDirectories) const;
   uint8_t AttributesOf(const Located& entry) const;
   bool ReadOnly(const Located& entry) const { return AttributesOf(entry) & kAttrReadOnly; }
   void ClearAttributes(const Located& entry);
@@ -166,6 +169,10 @@ class DosFiles {
   mutable std::array<Remembered, kRememberedNames> names_;
   mutable size_t remembered_ = 0;
   mutable size_t nextRemembered_ = 0;
+  mutable size_t lastLocated_ = kRememberedNames;  // the slot the last Locate gave, if one
+  // The last two walks, where they are not remembered (or before they are).
+  mutable std::array<Located, 2> walked_;
+  mutable size_t nextWalked_ = 0;
 };
 
 }  // namespace sim

@@ -61,9 +61,10 @@ int32_t MemoryDrive::Read(int file, void* buffer, uint16_t count) {
 bool MemoryDrive::Write(int file, const void* data, uint16_t count) {
   OpenFile& open = open_[size_t(file)];
   std::string& bytes = *open.bytes;
-  // Past the end (another open file cut it) the gap reads as zeros, as in a host file.
-  if (bytes.size() < open.position + count) bytes.resize(open.position + count);
-  std::memcpy(bytes.data() + open.position, data, count);
+  // Past the end (another open file cut it) the gap reads as zeros, as in a host file. The
+  // bytes written then replace what they cover, and extend the file in the same copy.
+  if (bytes.size() < open.position) bytes.resize(open.position);
+  bytes.replace(open.position, count, static_cast<const char*>(data), count);
   open.position += count;
   return true;
 }
