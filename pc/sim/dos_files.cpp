@@ -36,7 +36,7 @@ DosFiles::~DosFiles() {
 const DosFiles::Located& DosFiles::Locate(std::string_view name, bool makeDirectories) const {
   for (size_t i = 0; i < remembered_; ++i) {
     const Remembered& known = names_[i];
-    if (known.name == name && (known.where.error == kDosOk || !makeDirectories)) {
+    if (SamePath(known.name, name) && (known.where.error == kDosOk || !makeDirectories)) {
       lastLocated_ = i;
       return known.where;
     }
@@ -95,7 +95,7 @@ void DosFiles::Walk(std::string_view name, bool makeDirectories, Located& result
 void DosFiles::FileChanged(const Located& file, Kind now) {
   for (size_t i = 0; i < remembered_; ++i) {
     Located& known = names_[i].where;
-    if (known.error == kDosOk && known.key == file.key) known.entry.kind = now;
+    if (known.error == kDosOk && SamePath(known.key, file.key)) known.entry.kind = now;
   }
 }
 
@@ -117,7 +117,7 @@ uint8_t& DosFiles::AttributesFor(const Located& file) {
   uint8_t& made = attributes_[file.key];
   for (size_t i = 0; i < remembered_; ++i) {
     Located& known = names_[i].where;
-    if (known.error == kDosOk && known.key == file.key) known.attributes = &made;
+    if (known.error == kDosOk && SamePath(known.key, file.key)) known.attributes = &made;
   }
   return made;
 }

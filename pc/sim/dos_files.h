@@ -153,7 +153,7 @@ class DosFiles {
   // it again and allocates nothing. Entries are never erased, so a Located keeps the address
   // of its key's entry, found by a lookup that does not change the drive (hence mutable), for
   // the operations that write through it.
-  mutable std::unordered_map<std::string, uint8_t, DosPathHash> attributes_;
+  mutable std::unordered_map<std::string, uint8_t, DosPathHash, DosPathEqual> attributes_;
   // By handle from kFirstHandle; a closed slot is kept for the next open, so opening a file
   // allocates nothing once the table has grown to the most files open at once.
   std::vector<OpenFile> open_;

@@ -26,4 +26,20 @@ struct DosPathHash {
   size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
 };
 
+// Whether two paths are the same, compared character by character instead of by memcmp: in a
+// fuzz target every memcmp that finds a difference is taken as a comparison of the input, and
+// recording it cost more than the file call that compared two names.
+inline bool SamePath(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// The key comparison of the tables kept by DOS path.
+struct DosPathEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SamePath(a, b); }
+};
+
 }  // namespace sim

@@ -55,9 +55,10 @@ class MemoryDrive : public DriveStorage {
   const Bytes& NewFile(Node& node);
   int AddOpenFile(Bytes bytes);
 
-  const std::string root_;                                    // the root's place: ""
-  std::unordered_map<std::string, Node, DosPathHash> nodes_;  // every entry but the root, by place
-  std::vector<OpenFile> open_;                                // by number
+  const std::string root_;  // the root's place: ""
+  std::unordered_map<std::string, Node, DosPathHash, DosPathEqual>
+      nodes_;                   // every entry but the root, by place
+  std::vector<OpenFile> open_;  // by number
 };
 
 }  // namespace sim
