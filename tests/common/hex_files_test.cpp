@@ -175,6 +175,13 @@ TEST_F(FilesTest, ReaderCarriesLinesAcrossItsBuffer) {
                               "\x1A"
                               "more\n");
   EXPECT_EQ(ReadLines("EDGE.INI"), std::vector<std::string>{std::string(127, 'a')});
+
+  // A carriage return as the last byte of a buffer: the line ends only at the line feed that the
+  // next buffer brings, and goes on when another character comes first.
+  Drive().Put("SPLIT.INI", std::string(127, 'a') + "\r\nB\n");
+  EXPECT_EQ(ReadLines("SPLIT.INI"), (std::vector<std::string>{std::string(127, 'a'), "B"}));
+  Drive().Put("SPLIT.INI", std::string(127, 'a') + "\rB\n");
+  EXPECT_EQ(ReadLines("SPLIT.INI"), std::vector<std::string>{std::string(127, 'a') + "B"});
 }
 
 TEST_F(FilesTest, AFailedReadEndsTheFileAndIsReported) {
