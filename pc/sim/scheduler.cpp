@@ -26,8 +26,8 @@ void Scheduler::Schedule(Nanos when, std::function<void()>&& action) {
   std::push_heap(queue_.begin(), queue_.end(), kEventLater);
 }
 
-// The action leaves its slot before it runs: the events it queues may take the slot or move
-// the actions.
+// The action runs in its slot, which is freed once it has run (also when it throws): the events
+// it queues take other slots, and the slots stay where they are while it runs.
 void Scheduler::RunDue() {
   if (running_) return;
   running_ = true;
@@ -35,10 +35,15 @@ void Scheduler::RunDue() {
     std::pop_heap(queue_.begin(), queue_.end(), kEventLater);
     const uint32_t slot = queue_.back().slot;
     queue_.pop_back();
-    std::function<void()> action = std::move(actions_[slot]);
-    actions_[slot] = nullptr;
-    freeSlots_.push_back(slot);
-    action();
+    struct FreeSlot {
+      Scheduler& scheduler;
+      uint32_t slot;
+      ~FreeSlot() {
+        scheduler.actions_[slot] = nullptr;
+        scheduler.freeSlots_.push_back(slot);
+      }
+    } done{*this, slot};
+    actions_[slot]();
   }
   running_ = false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -41,9 +42,9 @@ class Scheduler {
 
   Nanos now_ = 0;
   uint64_t nextSequence_ = 0;
-  std::vector<Entry> queue_;  // a min-heap on (when, sequence)
-  std::vector<std::function<void()>> actions_;
-  std::vector<uint32_t> freeSlots_;  // slots of actions_ that hold no action
+  std::vector<Entry> queue_;                   // a min-heap on (when, sequence)
+  std::deque<std::function<void()>> actions_;  // a deque: a slot stays put while others are added
+  std::vector<uint32_t> freeSlots_;            // slots of actions_ that hold no action
   bool running_ = false;
 };
 

@@ -27,6 +27,7 @@ void Uart::Reset() {
   const uint8_t oldMcr = regs_.mcr;
   regs_ = Registers{};
   regs_.divisor = kPowerOnDivisor;
+  UpdateCharacterTime();
   regs_.lsr = kLsrThrEmpty | kLsrTransmitterEmpty;
   rxFifo_.clear();
   txFifo_.clear();
@@ -67,7 +68,9 @@ uint32_t Uart::Baud() const {
   return regs_.divisor == 0 ? 0 : kUartMaxBaud / regs_.divisor;
 }
 
-Nanos Uart::CharacterTime() const {
+// The character time changes only with the divisor and the line control; every byte sent or
+// received is timed by it, so it is worked out once for each setting.
+void Uart::UpdateCharacterTime() {
   const uint32_t dataBits = 5 + (regs_.lcr & kLcrWordLengthMask);
   const uint32_t parityBits = (regs_.lcr & kLcrParityEnable) != 0 ? 1 : 0;
   // Counted in half bits: two stop bits are one and a half with 5-bit words.
@@ -75,7 +78,7 @@ Nanos Uart::CharacterTime() const {
   if ((regs_.lcr & kLcrTwoStopBits) != 0) stopHalfBits = dataBits == 5 ? 3 : 4;
   const uint64_t halfBits = 2 * (1 + dataBits + parityBits) + stopHalfBits;
   const uint64_t divisor = regs_.divisor == 0 ? 0x10000 : regs_.divisor;  // 0 counts as 65536
-  return halfBits * divisor * 16 * kSecond / (2 * uint64_t(kUartClock));
+  characterTime_ = halfBits * divisor * 16 * kSecond / (2 * uint64_t(kUartClock));
 }
 
 // ---- Bus side ----
@@ -117,6 +120,7 @@ void Uart::WriteRegister(uint16_t offset, uint8_t value) {
       if (dlab) {
         lineProgrammed_ = true;
         regs_.divisor = uint16_t((regs_.divisor & 0xFF00) | value);
+        UpdateCharacterTime();
       } else {
         WriteTransmitHolding(value);
       }
@@ -125,6 +129,7 @@ void Uart::WriteRegister(uint16_t offset, uint8_t value) {
       if (dlab) {
         lineProgrammed_ = true;
         regs_.divisor = uint16_t((regs_.divisor & 0x00FF) | (value << 8));
+        UpdateCharacterTime();
       } else {
         WriteInterruptEnable(value);
       }
@@ -247,6 +252,7 @@ void Uart::WriteFifoControl(uint8_t value) {
 void Uart::WriteLineControl(uint8_t value) {
   lineProgrammed_ = true;
   regs_.lcr = value;
+  UpdateCharacterTime();
   if ((value & kLcrDlab) == 0) ReportLineSettings();
 }
 

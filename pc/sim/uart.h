@@ -57,7 +57,8 @@ class Uart : public PortDevice {
   // ---- What a test may look at (no side effects) ----
   uint32_t Baud() const;  // 115200 / divisor, 0 while the divisor is 0
   uint16_t Divisor() const { return regs_.divisor; }
-  Nanos CharacterTime() const;  // start, data, parity and stop bits at the current speed
+  // Start, data, parity and stop bits at the current speed.
+  Nanos CharacterTime() const { return characterTime_; }
   uint8_t Lcr() const { return regs_.lcr; }
   uint8_t Mcr() const { return regs_.mcr; }
   uint8_t Ier() const { return regs_.ier; }
@@ -120,6 +121,7 @@ class Uart : public PortDevice {
   ModemInputs CurrentModemInputs() const;
   void UpdateModemStatus();
   void ReportLineSettings();
+  void UpdateCharacterTime();
 
   static constexpr size_t kFifoSize = 16;
 
@@ -130,6 +132,7 @@ class Uart : public PortDevice {
   SerialLine* device_ = nullptr;
 
   Registers regs_{};
+  Nanos characterTime_ = 0;     // CharacterTime() for the divisor and line control in regs_
   std::deque<uint8_t> rxFifo_;  // received bytes; one deep while the FIFOs are off
   std::deque<uint8_t> txFifo_;  // bytes waiting for the shifter; one deep (THR) without FIFO
   bool shifterBusy_ = false;
