@@ -1,8 +1,10 @@
 // The script parser: each line becomes a step, or the fault that names the line. A bad line is
 // reported as a value, not thrown, so that a caller that reads many bad texts pays for no
 // exception.
+#include <bit>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <istream>
 #include <iterator>
 #include <span>
@@ -87,6 +89,16 @@ bool Is(char c, CharacterKind kind) {
   return (kKinds.of[uint8_t(c)] & kind) != 0;
 }
 
+// The texts of `parts` one after another, put together in one string of their size.
+std::string Concatenated(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
 // "unknown command 'name'" with the name in lower case, put together in one string.
 std::string UnknownCommand(std::string_view command) {
   constexpr std::string_view kBefore = "unknown command '";
@@ -165,6 +177,16 @@ constexpr ControlNames::Named kControlNames[] = {
 };
 constexpr ControlNames kControls(kControlNames);
 
+// " PrevTrack NextTrack ...": the names of the controls, as an error lists them.
+std::string_view ControlNamesListed() {
+  static const std::string listed = [] {
+    std::string names;
+    for (const ControlNames::Named& each : kControlNames) names.append(" ").append(each.name);
+    return names;
+  }();
+  return listed;
+}
+
 struct CommandName {
   std::string_view name;
   Step::Kind kind;
@@ -198,9 +220,9 @@ constexpr auto kKnownCommands = [] {
   return Table(named);
 }();
 
-std::string CommandOf(Step::Kind kind) {
+std::string_view CommandOf(Step::Kind kind) {
   for (const CommandName& each : kCommands) {
-    if (each.kind == kind) return std::string(each.name);
+    if (each.kind == kind) return each.name;
   }
   return {};
 }
@@ -230,8 +252,8 @@ TimeReading ReadDuration(std::string_view text, sim::Nanos& time) {
 }
 
 std::string TooLongATime(std::string_view text) {
-  return "'" + std::string(text) + "' is too long a time; the longest is " +
-         std::to_string(kLongestDuration / sim::kSecond) + "s";
+  return Concatenated({"'", text, "' is too long a time; the longest is ",
+                       std::to_string(kLongestDuration / sim::kSecond), "s"});
 }
 
 std::vector<int> ListeningPorts(const LineBindings& bindings) {
@@ -242,15 +264,40 @@ std::vector<int> ListeningPorts(const LineBindings& bindings) {
   return ports;
 }
 
-// The most steps `text` can make: its lines that are not empty.
+// The high bit of each byte of `word` that is a line feed, exactly: the low seven bits of any
+// other byte, after the line feed is taken away, carry into its high bit when 7Fh is added to
+// them, and no byte carries into the next.
+constexpr uint64_t LineFeedBits(uint64_t word) {
+  constexpr uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+  const uint64_t other = word ^ 0x0A0A0A0A0A0A0A0Au;
+  return ~(((other & kLows) + kLows) | other) & ~kLows;
+}
+static_assert(LineFeedBits(0x0A0B0A09FF0A8A00u) == 0x8000800000800000u);
+
+// The most steps `text` can make: its lines that are not empty, counted as the line feeds that
+// follow another character, eight characters at a time, with no comparison a character. The
+// text is read as if line feeds followed it, so that a last line without one counts too.
 size_t LinesWithText(std::string_view text) {
+  constexpr size_t kSpan = sizeof(uint64_t);
+  const char* const data = text.data();
+  const size_t whole = text.size() / kSpan * kSpan;
   size_t count = 0;
-  const char* const end = text.data() + text.size();
-  for (const char* start = text.data(); start != end;) {
-    const char* const lineEnd = LineEnd(start, end);
-    count += lineEnd != start;
-    start = NextLine(lineEnd, end);
+  uint64_t feedBefore = 0x80;  // the line feed bit of the character before, in the lowest byte:
+                               // the text starts as after a line feed
+  const auto countIn = [&](uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t feeds = LineFeedBits(word);
+    count += size_t(std::popcount(feeds & ~((feeds << 8) | feedBefore)));
+    feedBefore = feeds >> 56;
+  };
+  for (size_t at = 0; at != whole; at += kSpan) {
+    uint64_t word;
+    std::memcpy(&word, data + at, kSpan);
+    countIn(word);
   }
+  uint64_t last = 0x0A0A0A0A0A0A0A0Au;  // the rest, and line feeds after it
+  if (whole != text.size()) std::memcpy(&last, data + whole, text.size() - whole);
+  countIn(last);
   return count;
 }
 
@@ -265,6 +312,10 @@ class Parser {
     const char* const end = text.data() + text.size();
     int number = 1;
     for (const char* start = text.data(); start != end; ++number) {
+      if (*start == '\n') {  // an empty line: nothing to search for or trim
+        ++start;
+        continue;
+      }
       const char* const lineEnd = LineEnd(start, end);
       const std::string_view line = Trimmed(start, lineEnd);
       start = NextLine(lineEnd, end);
@@ -273,7 +324,7 @@ class Parser {
     }
     if (InRun()) {
       const Step& open = steps_[open_];
-      Fail(open.line, "'start " + open.text + "' has no 'end'");
+      Fail(open.line, Concatenated({"'start ", open.text, "' has no 'end'"}));
       return Failed();
     }
     return ParsedScript{std::move(steps_), {}};
@@ -421,13 +472,14 @@ class Parser {
 
   bool TakeCommandLine(Step& step, std::string_view rest) {
     if (step.kind != Step::kEcho && rest.empty()) {
-      return Fail(step.line,
-                  "'" + CommandOf(step.kind) + "' needs a command line, such as PINSTAT 2 /E");
+      return Fail(step.line, Concatenated({"'", CommandOf(step.kind),
+                                           "' needs a command line, such as PINSTAT 2 /E"}));
     }
     if (step.kind != Step::kEcho && InRun()) {
       const Step& open = steps_[open_];
-      return Fail(step.line, "'" + CommandOf(step.kind) + "' inside the run of '" + open.text +
-                                 "' (line " + std::to_string(open.line) + "); end that run first");
+      return Fail(step.line,
+                  Concatenated({"'", CommandOf(step.kind), "' inside the run of '", open.text,
+                                "' (line ", std::to_string(open.line), "); end that run first"}));
     }
     step.text = rest;
     return true;
@@ -435,7 +487,7 @@ class Parser {
 
   bool TakeNothing(Step& step, Arguments arguments) {
     if (arguments.empty()) return true;
-    return Fail(step.line, "'" + std::string(arguments[0].text) + "' is not expected here");
+    return Fail(step.line, Concatenated({"'", arguments[0].text, "' is not expected here"}));
   }
 
   bool TakeKeys(Step& step, Arguments arguments) {
@@ -456,7 +508,7 @@ class Parser {
         step.keys.push_back(*word);
       } else {
         return Fail(step.line,
-                    "'" + std::string(token.text) + "' is no key name (zorpc --keys lists them)");
+                    Concatenated({"'", token.text, "' is no key name (zorpc --keys lists them)"}));
       }
     }
     return true;
@@ -483,7 +535,6 @@ class Parser {
   bool TakePort(Step& step, Arguments& arguments, const std::vector<int>& ports,
                 const DeviceKind& device) {
     // The texts of the errors are put together only when one is thrown.
-    const auto some = [&device] { return std::string(device.article) + " " + device.noun; };
     if (!arguments.empty() && StartsIgnoringCase(arguments[0].text, "com")) {
       const std::string_view name = arguments[0].text;
       arguments = arguments.subspan(1);
@@ -493,15 +544,17 @@ class Parser {
           return true;
         }
       }
-      return Fail(step.line, std::string(name) + " has no " + device.noun +
-                                 (ports.empty() ? "" : " (" + Joined(ports) + " has)"));
+      if (ports.empty()) return Fail(step.line, Concatenated({name, " has no ", device.noun}));
+      return Fail(step.line,
+                  Concatenated({name, " has no ", device.noun, " (", Joined(ports), " has)"}));
     }
     if (ports.empty()) {
-      return Fail(step.line, "no serial port has " + some() + " (bind one with --comN " +
-                                 device.binding + ")");
+      return Fail(step.line, Concatenated({"no serial port has ", device.article, " ", device.noun,
+                                           " (bind one with --comN ", device.binding, ")"}));
     }
     if (ports.size() > 1) {
-      return Fail(step.line, Joined(ports) + " have " + some() + "; name one of them");
+      return Fail(step.line, Concatenated({Joined(ports), " have ", device.article, " ",
+                                           device.noun, "; name one of them"}));
     }
     step.port = ports[0];
     return true;
@@ -514,17 +567,15 @@ class Parser {
       return true;  // no controls: every one
     }
     if (arguments.empty()) {
-      return Fail(step.line,
-                  "'" + CommandOf(step.kind) + "' needs gamepad controls, such as Play or Left");
+      return Fail(step.line, Concatenated({"'", CommandOf(step.kind),
+                                           "' needs gamepad controls, such as Play or Left"}));
     }
     step.controls.reserve(arguments.size());
     for (const Token& token : arguments) {
       const PadControl* control = kControls.Find(token.text);
       if (control == nullptr) {
-        std::string known;
-        for (const auto& each : kControlNames) known.append(" ").append(each.name);
-        return Fail(step.line,
-                    "'" + std::string(token.text) + "' is no gamepad control; they are" + known);
+        return Fail(step.line, Concatenated({"'", token.text, "' is no gamepad control; they are",
+                                             ControlNamesListed()}));
       }
       step.controls.push_back(*control);
     }
@@ -604,7 +655,8 @@ class Parser {
     const std::string_view name = arguments[0].text;
     if (arguments.size() != 1 || name.size() != 4 || !StartsIgnoringCase(name, "com") ||
         name[3] < '1' || name[3] > '4') {
-      return Fail(step.line, "'" + CommandOf(step.kind) + "' takes nothing or a port COM1 to COM4");
+      return Fail(step.line, Concatenated({"'", CommandOf(step.kind),
+                                           "' takes nothing or a port COM1 to COM4"}));
     }
     step.port = name[3] - '0';
     return true;
@@ -657,9 +709,9 @@ class Parser {
       if (named->half == 2) SetHighByte(word, uint8_t(value));
       return true;
     }
-    return Fail(step.line, "'" + std::string(text) +
-                               "' is no register in hex, such as AX=0001 or "
-                               "DL=80 (AX BX CX DX SI DI BP DS ES and their halves)");
+    return Fail(step.line, Concatenated({"'", text,
+                                         "' is no register in hex, such as AX=0001 or DL=80 (AX BX "
+                                         "CX DX SI DI BP DS ES and their halves)"}));
   }
 
   static bool Hex(std::string_view text, unsigned largest, unsigned& value) {

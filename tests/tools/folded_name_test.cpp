@@ -55,9 +55,24 @@ TEST(NameTable, FindsNothingButAWholeName) {
 }
 
 TEST(FoldedWord, EndsAtTheFirstBlank) {
-  EXPECT_EQ(zorpc::FoldedWordOf("Wait\t2s").size, 4u);
+  const struct {
+    std::string_view text;
+    size_t size;
+  } kCases[] = {
+      {"Wait\t2s", 4},
+      {"\tWait", 0},
+      {"", 0},
+      {"abcdefgh ijk", 8},
+      {"abcdefghi\tjk", 9},
+      {"abcdefghijklmno p", 15},
+      {"abcdefghijklmnop q", 16},  // longer than a name can be
+      {"no-blank-in-sixteen", 16},
+  };
+  for (const auto& each : kCases) {
+    EXPECT_EQ(zorpc::FoldedWordOf(each.text).size, each.size) << each.text;
+  }
   EXPECT_EQ(zorpc::FoldedWordOf("WAIT 2s"), zorpc::FoldedNameOf("wait"));
-  EXPECT_EQ(zorpc::FoldedWordOf("no-blank-in-sixteen").size, zorpc::kFoldedSpan);
+  EXPECT_EQ(zorpc::FoldedWordOf("Wait-Peer COM1"), zorpc::FoldedNameOf("wait-peer"));
   EXPECT_EQ(zorpc::FoldedNameOf("wait 2s").size, 7u);
 }
 
