@@ -24,7 +24,8 @@ void Succeed(Regs& regs) {
 }
 }  // namespace
 
-Dos::Dos(Machine& machine, DosFiles& files) : machine_(machine), files_(files) {}
+Dos::Dos(Machine& machine, DosFiles& files)
+    : machine_(machine), inDos_(machine.Memory() + kInDosLinear), files_(files) {}
 
 void Dos::PowerOn() {
   machine_.SetVector(0x21, machine_.EntryFor(&Dos::Int21, this, 0));

@@ -24,9 +24,13 @@ class Dos {
   void PowerOn();  // installs 20h to 28h and the idle interrupt
   DosFiles& Files() { return files_; }
 
-  // Inline: every DOS call reads and writes InDOS twice.
-  uint8_t InDos() const { return machine_.ReadByte(kInDosLinear); }
-  void SetInDos(uint8_t value) { machine_.WriteByte(kInDosLinear, value); }
+  // Inline, on the byte itself: every DOS call reads and writes InDOS twice. A write is a
+  // change to memory like any other, which a watch for polling loops must see.
+  uint8_t InDos() const { return *inDos_; }
+  void SetInDos(uint8_t value) {
+    *inDos_ = value;
+    machine_.NoteChange();
+  }
   void SetCriticalError(uint8_t value);
   uint16_t CurrentPsp() const { return currentPsp_; }
   void SetCurrentPsp(uint16_t psp) { currentPsp_ = psp; }
@@ -79,6 +83,7 @@ class Dos {
   void Function(Regs& regs);
 
   Machine& machine_;
+  uint8_t* const inDos_;  // in the machine's memory, which stays where it is for its life
   DosFiles& files_;
   uint16_t currentPsp_ = 0;
   FarPtr dta_{0x80, 0};
