@@ -146,7 +146,7 @@ const char* NextLine(const char* lineEnd, const char* end) {
   return lineEnd == end ? end : lineEnd + 1;
 }
 
-std::string Joined(const std::vector<int>& ports) {
+std::string Joined(std::span<const int> ports) {
   std::string text;
   for (int port : ports) text += (text.empty() ? "COM" : ", COM") + std::to_string(port);
   return text;
@@ -256,13 +256,26 @@ std::string TooLongATime(std::string_view text) {
                        std::to_string(kLongestDuration / sim::kSecond), "s"});
 }
 
-std::vector<int> ListeningPorts(const LineBindings& bindings) {
-  std::vector<int> ports;
-  for (int port = 1; port <= 4; ++port) {
-    if (bindings[size_t(port - 1)].device == LineDevice::kTcpListen) ports.push_back(port);
-  }
-  return ports;
+bool HasListener(LineDevice device) {
+  return device == LineDevice::kTcpListen;
 }
+
+// The ports, 1 to 4 ascending, whose lines have one kind of device, held in place: finding them
+// takes no heap block.
+class PortList {
+ public:
+  PortList(const LineBindings& bindings, bool (*has)(LineDevice)) {
+    for (int port = 1; port <= 4; ++port) {
+      if (has(bindings[size_t(port - 1)].device)) ports_[count_++] = port;
+    }
+  }
+
+  std::span<const int> All() const { return {ports_, count_}; }
+
+ private:
+  int ports_[4] = {};
+  size_t count_ = 0;
+};
 
 // The high bit of each byte of `word` that is a line feed, exactly: the low seven bits of any
 // other byte, after the line feed is taken away, carry into its high bit when 7Fh is added to
@@ -306,10 +319,8 @@ class Parser {
   explicit Parser(const LineBindings& bindings) : bindings_(bindings) {}
 
   ParsedScript Parse(std::string_view text) {
-    // Room for a step a line at once: no step is moved while the script grows, and the steps
-    // of a run are gathered after their 'start' until its 'end' (see TakeEnd).
-    steps_.reserve(LinesWithText(text));
     const char* const end = text.data() + text.size();
+    end_ = end;
     int number = 1;
     for (const char* start = text.data(); start != end; ++number) {
       if (*start == '\n') {  // an empty line: nothing to search for or trim
@@ -358,6 +369,12 @@ class Parser {
       return Fail(number, UnknownCommand(std::string_view(text.data(), blank)));
     }
     if (known->isEnd) return TakeEnd(number, rest);
+    // Room for a step a line from here on, made with the first step, so that a text whose first
+    // command is bad takes none: no step is moved while the script grows, and the steps of a
+    // run are gathered after their 'start' until its 'end' (see TakeEnd).
+    if (steps_.capacity() == 0) {
+      steps_.reserve(LinesWithText(std::string_view(text.data(), size_t(end_ - text.data()))));
+    }
     // The step is made in its place; a bad line discards the whole script with it.
     Step& step = steps_.emplace_back();
     step.kind = known->kind;
@@ -525,14 +542,13 @@ class Parser {
   static constexpr DeviceKind kSwitchBox{"a", "switch box", "switch-box"};
 
   // The ports with one kind of device, found the first time a line asks for them.
-  const std::vector<int>& Known(std::optional<std::vector<int>>& ports,
-                                std::vector<int> (*find)(const LineBindings&)) {
-    if (!ports) ports = find(bindings_);
-    return *ports;
+  std::span<const int> Known(std::optional<PortList>& ports, bool (*has)(LineDevice)) {
+    if (!ports) ports.emplace(bindings_, has);
+    return ports->All();
   }
 
   // Takes the port named first off `arguments`.
-  bool TakePort(Step& step, Arguments& arguments, const std::vector<int>& ports,
+  bool TakePort(Step& step, Arguments& arguments, std::span<const int> ports,
                 const DeviceKind& device) {
     // The texts of the errors are put together only when one is thrown.
     if (!arguments.empty() && StartsIgnoringCase(arguments[0].text, "com")) {
@@ -561,7 +577,7 @@ class Parser {
   }
 
   bool TakeControls(Step& step, Arguments arguments) {
-    if (!TakePort(step, arguments, Known(gamepadPorts_, GamepadPorts), kGamepad)) return false;
+    if (!TakePort(step, arguments, Known(gamepadPorts_, HasGamepad), kGamepad)) return false;
     if (step.kind == Step::kRelease && arguments.size() == 1 &&
         SameIgnoringCase(arguments[0].text, "all")) {
       return true;  // no controls: every one
@@ -583,8 +599,7 @@ class Parser {
   }
 
   bool TakeSwitch(Step& step, Arguments arguments) {
-    if (!TakePort(step, arguments, Known(switchBoxPorts_, SwitchBoxPorts), kSwitchBox))
-      return false;
+    if (!TakePort(step, arguments, Known(switchBoxPorts_, HasSwitchBox), kSwitchBox)) return false;
     using PinNames = NameTable<dev::SwitchPin, 4>;
     static constexpr PinNames::Named kPinNames[] = {
         {"dcd", dev::SwitchPin::kDcd}, {"1", dev::SwitchPin::kDcd},   {"dsr", dev::SwitchPin::kDsr},
@@ -615,7 +630,7 @@ class Parser {
   }
 
   bool TakeLcdPort(Step& step, Arguments arguments) {
-    return TakePort(step, arguments, Known(lcdPorts_, LcdPorts), kLcd) &&
+    return TakePort(step, arguments, Known(lcdPorts_, HasLcd), kLcd) &&
            TakeNothing(step, arguments);
   }
 
@@ -664,7 +679,7 @@ class Parser {
 
   bool TakeListeningPort(Step& step, Arguments arguments) {
     static constexpr DeviceKind kListening{"a", "TCP port to listen on", "listen:PORT"};
-    return TakePort(step, arguments, Known(listeningPorts_, ListeningPorts), kListening) &&
+    return TakePort(step, arguments, Known(listeningPorts_, HasListener), kListening) &&
            TakeNothing(step, arguments);
   }
 
@@ -727,12 +742,13 @@ class Parser {
   }
 
   const LineBindings& bindings_;
-  Script steps_;           // the script so far, and the steps of the open run after its start
-  size_t open_ = kNoRun;   // where the 'start' is whose run the lines go into, until its 'end'
-  ScriptFault fault_;      // the bad line, once one is found
-  Words words_;            // the words of the line being read
-  std::string unescaped_;  // the quoted texts of the line that had escapes
-  std::optional<std::vector<int>> lcdPorts_, gamepadPorts_, switchBoxPorts_, listeningPorts_;
+  const char* end_ = nullptr;  // the end of the whole text
+  Script steps_;               // the script so far, and the steps of the open run after its start
+  size_t open_ = kNoRun;       // where the 'start' is whose run the lines go into, until its 'end'
+  ScriptFault fault_;          // the bad line, once one is found
+  Words words_;                // the words of the line being read
+  std::string unescaped_;      // the quoted texts of the line that had escapes
+  std::optional<PortList> lcdPorts_, gamepadPorts_, switchBoxPorts_, listeningPorts_;
 };
 
 }  // namespace

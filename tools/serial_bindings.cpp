@@ -106,17 +106,15 @@ std::vector<int> PortsWhere(const LineBindings& bindings, bool (*has)(LineDevice
 }  // namespace
 
 std::vector<int> LcdPorts(const LineBindings& bindings) {
-  return PortsWhere(bindings, [](LineDevice d) {
-    return d == LineDevice::kFeLcd || d == LineDevice::kAddressLcd;
-  });
+  return PortsWhere(bindings, HasLcd);
 }
 
 std::vector<int> GamepadPorts(const LineBindings& bindings) {
-  return PortsWhere(bindings, [](LineDevice d) { return d == LineDevice::kGamepad; });
+  return PortsWhere(bindings, HasGamepad);
 }
 
 std::vector<int> SwitchBoxPorts(const LineBindings& bindings) {
-  return PortsWhere(bindings, [](LineDevice d) { return d == LineDevice::kSwitchBox; });
+  return PortsWhere(bindings, HasSwitchBox);
 }
 
 SerialBindings::SerialBindings(sim::Machine& pc, const LineBindings& bindings)

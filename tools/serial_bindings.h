@@ -50,6 +50,17 @@ LineBinding ParseLineBinding(std::string_view text);
 // The text that ParseLineBinding reads back into `binding`.
 std::string BindingText(const LineBinding& binding);
 
+// Whether a line bound to `device` has an LCD of either kind, a gamepad adapter, a switch box.
+inline bool HasLcd(LineDevice device) {
+  return device == LineDevice::kFeLcd || device == LineDevice::kAddressLcd;
+}
+inline bool HasGamepad(LineDevice device) {
+  return device == LineDevice::kGamepad;
+}
+inline bool HasSwitchBox(LineDevice device) {
+  return device == LineDevice::kSwitchBox;
+}
+
 // The ports (1 to 4, ascending) bound to an LCD of either kind, a gamepad adapter, a switch box.
 std::vector<int> LcdPorts(const LineBindings& bindings);
 std::vector<int> GamepadPorts(const LineBindings& bindings);
