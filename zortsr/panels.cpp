@@ -137,21 +137,26 @@ uint8_t Panels::PanelRowCount() const {
 }
 
 // A file that exists but does not open, or whose reading fails part way, shows the text read
-// before the failure: the reader reports a failure as the end of the file.
+// before the failure: the reader reports a failure as the end of the file. Each character goes
+// first into the cell after the text, which the length just compared with the capacity says is
+// there, and the rules find it there.
 void Panels::ReadPanelFile(TextFile& file, bool reflow) {
   Layout layout{0, PanelRowWidth(), reflow, false, false};
   char c;
-  while (PanelLength < kPanelCapacity && file.TextReadChar(c)) LayOutCharacter(file, c, layout);
+  uint16_t length;
+  while ((length = PanelLength) < kPanelCapacity && file.TextReadChar(c)) {
+    PanelText[length] = c;
+    LayOutCharacter(file, c, layout);
+  }
 }
 
-// One character of the file into the next cell, and the layout rules that act on it. No rule
-// writes a cell beyond the last: what would land there is dropped. A character above the space
-// meets no rule but those of a row's first two cells, and one comparison tells it.
+// The rules that act on the character in the cell after the text. No rule writes a cell beyond
+// the last: what would land there is dropped. A character above the space meets no rule but
+// those of a row's first two cells, and one comparison tells it.
 void Panels::LayOutCharacter(TextFile& file, char c, Layout& layout) {
   uint16_t& n = layout.n;
   n = uint16_t(PanelLength + 1);
   if (uint8_t(c) > uint8_t(kSpace)) {
-    Cell(n) = c;
     layout.blank = false;
   } else {
     LayOutControlOrSpace(file, c, layout);
